@@ -1,0 +1,7 @@
+#pragma once
+
+#include "backspin.h"
+
+// An IFileSourceFilter for pictures.
+constexpr GUID CLSID_VXStillImageSource = {
+    0x3A439A4C, 0x8CA2, 0x470F, {0xA3, 0xD1, 0x92, 0x35, 0x02, 0xB9, 0xD0, 0xFB}};
