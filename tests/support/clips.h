@@ -13,6 +13,7 @@ struct Clip
     double rate; // The same, per second.
 
     std::wstring Path() const;
+    bool IsSound() const { return rate > 1000; }
     REFERENCE_TIME TimeOf(int number) const { return REFERENCE_TIME(number * double(kUnitsPerSecond) / rate + 0.5); }
     REFERENCE_TIME Duration() const { return TimeOf(count); }
 };
@@ -31,6 +32,8 @@ constexpr Clip kRawClip = {"raw_25.avi", 100, 25};
 constexpr Clip kMjpegClip = {"mjpeg_30.avi", 121, 30};
 constexpr Clip kH264Clip = {"h264_25.mkv", 250, 25};          // With B-frames, and a key frame each second.
 constexpr Clip kLongGopClip = {"h264_long_gop.mkv", 160, 30}; // Only the first is a key frame.
+constexpr Clip kSixtyFpsClip = {"h264_60.mkv", 200, 60};
+constexpr Clip kOddSizeClip = {"raw_2997.avi", 77, kNtscRate};
 constexpr Clip kMp4Clip = {"h264_2997.mp4", 100, kNtscRate};
 constexpr Clip kTwoFrameClip = {"mjpeg_two_frames.avi", 2, 25};
 
@@ -44,10 +47,10 @@ constexpr Clip kMp3Clip = {"tone.mp3", 176'400, 44'100}; // A plain tone, to whi
 constexpr Clip kBothVideoClip = {"both.avi", 100, 25};
 constexpr Clip kBothAudioClip = {"both.avi", 192'000, 48'000};
 
-// The pictures are 96 by 48, except that those of raw_2997.avi and h264_30.mp4 are 100 by 54.
+// The pictures are 96 by 48, except that those of kOddSizeClip and h264_30.mp4 are 100 by 54.
 constexpr Clip kVideoClips[] = {
     kRawClip,
-    {"raw_2997.avi", 77, kNtscRate},
+    kOddSizeClip,
     {"raw_one_frame.avi", 1, 25},
     {"mjpeg_24.avi", 85, 24},
     kMjpegClip,
@@ -55,7 +58,7 @@ constexpr Clip kVideoClips[] = {
     {"h264_24.mkv", 79, 24},
     kH264Clip,
     {"h264_2997.mkv", 130, kNtscRate},
-    {"h264_60.mkv", 200, 60},
+    kSixtyFpsClip,
     kLongGopClip,
     {"h264_one_frame.mkv", 1, 30},
     kMp4Clip,
