@@ -4,10 +4,6 @@
 
 #include <optional>
 
-// 32 bits a pixel: red in bits 0 to 9, then green, blue and two bits of alpha. MinGW-w64's headers lack the subtype.
-constexpr GUID MEDIASUBTYPE_A2B10G10R10 = {
-    0x576F7893, 0xBDF6, 0x48C4, {0x87, 0x5F, 0xAE, 0x7B, 0x81, 0x83, 0x45, 0x67}};
-
 // What VIDEOINFOHEADER and VIDEOINFOHEADER2 say about a stream, in one form.
 struct VideoFormat
 {
