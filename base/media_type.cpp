@@ -59,7 +59,8 @@ HRESULT CreateAudioMediaType(const WAVEFORMATEX* pFormat, AM_MEDIA_TYPE* pType, 
     // The subtypes of wave formats differ from PCM's only in their first field, the format tag.
     type.subtype = MEDIASUBTYPE_PCM;
     type.subtype.Data1 = pFormat->wFormatTag;
-    if (pFormat->wFormatTag == WAVE_FORMAT_EXTENSIBLE)
+    if (pFormat->wFormatTag == WAVE_FORMAT_EXTENSIBLE &&
+        sizeof(WAVEFORMATEX) + pFormat->cbSize >= sizeof(WAVEFORMATEXTENSIBLE))
         type.subtype = reinterpret_cast<const WAVEFORMATEXTENSIBLE*>(pFormat)->SubFormat;
 
     if (bSetFormat)

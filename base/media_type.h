@@ -73,7 +73,10 @@ public:
     void SetSampleSize(ULONG size);
 
     // Whether a connection still has to choose something.
-    bool IsPartiallySpecified() const { return majortype == GUID_NULL || formattype == GUID_NULL; }
+    bool IsPartiallySpecified() const
+    {
+        return majortype == GUID_NULL || subtype == GUID_NULL || formattype == GUID_NULL;
+    }
 
     // GUID_NULL in the pattern matches anything.
     bool MatchesPartial(const AM_MEDIA_TYPE& pattern) const;

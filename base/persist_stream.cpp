@@ -33,7 +33,7 @@ STDMETHODIMP CPersistStream::Load(IStream* pStream)
     wchar_t version[kVersionCharacters + 1] = {};
     RETURN_IF_FAILED(ReadExactly(pStream, version, kVersionBytes));
     m_dwFileVersion = std::wcstol(version, nullptr, 10);
-    return ReadFromStream(pStream);
+    return NoThrow([&] { return ReadFromStream(pStream); });
 }
 
 STDMETHODIMP CPersistStream::Save(IStream* pStream, BOOL bClearDirty)
@@ -43,7 +43,7 @@ STDMETHODIMP CPersistStream::Save(IStream* pStream, BOOL bClearDirty)
     wchar_t version[kVersionCharacters + 1];
     std::swprintf(version, std::size(version), L"%011d ", static_cast<int>(GetSoftwareVersion()));
     RETURN_IF_FAILED(WriteExactly(pStream, version, kVersionBytes));
-    RETURN_IF_FAILED(WriteToStream(pStream));
+    RETURN_IF_FAILED(NoThrow([&] { return WriteToStream(pStream); }));
     if (bClearDirty)
         SetDirty(false);
     return S_OK;
