@@ -77,6 +77,18 @@ HRESULT GetInterface(std::type_identity_t<Interface>* pInterface, void** ppv)
     return S_OK;
 }
 
+// The body of a creation function: the object that the step makes, or NULL and the reason in *phr.
+template <class Step>
+CUnknown* NewObject(HRESULT* phr, Step&& step)
+{
+    CUnknown* pObject = nullptr;
+    SetIfGiven(phr, NoThrow([&] {
+                   pObject = step();
+                   return S_OK;
+               }));
+    return pObject;
+}
+
 // Goes into each class that adds COM interfaces to a CUnknown.
 #define DECLARE_IUNKNOWN                                                                                               \
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override                                                      \

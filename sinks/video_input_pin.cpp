@@ -1,0 +1,128 @@
+#include "sinks/video_input_pin.h"
+
+#include "memory/sample_copy.h"
+#include "sinks/video_sink.h"
+
+bool IsHardwareDecoderQuery(REFIID riid)
+{
+    return riid == __uuidof(IMFGetService) || riid == __uuidof(IDirectXVideoMemoryConfiguration);
+}
+
+CBackspin_VInputPin::CBackspin_VInputPin(CBackspin_VSinkFilter& sink, CCritSec& rendererLock)
+    : CSinkInputPin(sink, rendererLock), m_videoSink(sink)
+{
+}
+
+STDMETHODIMP CBackspin_VInputPin::NonDelegatingQueryInterface(REFIID riid, void** ppv)
+{
+    if (IsHardwareDecoderQuery(riid))
+        return m_videoSink.QueryInterface(riid, ppv);
+    return CSinkInputPin::NonDelegatingQueryInterface(riid, ppv);
+}
+
+bool CBackspin_VInputPin::IsHardwareMode() const
+{
+    return m_videoSink.HasResManager() && m_videoSink.GetResManagerInterface()->GetUpstreamDXVA();
+}
+
+HRESULT CBackspin_VInputPin::CheckMediaType(const CMediaType* pType)
+{
+    RETURN_IF_FAILED(m_videoSink.CheckVideoType(pType));
+    return m_videoSink.CheckRequestedFormat(pType);
+}
+
+HRESULT CBackspin_VInputPin::CompleteConnect(IPin* pOther)
+{
+    const CMediaType type = CurrentMediaType();
+    (void)m_videoSink.UpdateOutputFormat(&type, nullptr);
+    return CSinkInputPin::CompleteConnect(pOther);
+}
+
+HRESULT CBackspin_VInputPin::BreakConnect()
+{
+    if (m_videoSink.HasResManager())
+        m_videoSink.GetResManagerInterface()->SetUpstreamDXVA(FALSE);
+    if (m_pManagedAllocator)
+        m_pManagedAllocator->SetShortageHandler({});
+    m_pManagedAllocator.Release();
+    return CSinkInputPin::BreakConnect();
+}
+
+STDMETHODIMP CBackspin_VInputPin::GetAllocator(IMemAllocator** ppAllocator)
+{
+    RETURN_IF_FAILED(SetResult(ppAllocator, nullptr));
+    return IsHardwareMode() ? VFW_E_NO_ALLOCATOR : CSinkInputPin::GetAllocator(ppAllocator);
+}
+
+HRESULT CBackspin_VInputPin::CreateOfferedAllocator(CComPtr<IMemAllocator>& pAllocator)
+{
+    if (!m_videoSink.m_pMemMgr)
+        return CSinkInputPin::CreateOfferedAllocator(pAllocator);
+
+    UINT width, height;
+    MemObjFormat format;
+    RETURN_IF_FAILED(GetMemObjFormat(&width, &height, &format));
+    IMemAllocator* pNew = nullptr;
+    RETURN_IF_FAILED(CreateMemManagedAllocator(&pNew, m_videoSink.m_pMemMgr, -1, Capacity(), width, height, format));
+    pAllocator = pNew;
+
+    m_pManagedAllocator = static_cast<CMemManagedAllocator*>(pNew);
+    m_pManagedAllocator->SetShortageHandler([&sink = m_videoSink] { sink.OnMemoryShortage(); });
+    return S_OK;
+}
+
+HRESULT CBackspin_VInputPin::GetMemObjFormat(UINT* pWidth, UINT* pHeight, MemObjFormat* pFormat)
+{
+    SinkVideoFormat connected;
+    RETURN_IF_FAILED(m_videoSink.GetFormat(&connected));
+    SetIfGiven(pWidth, connected.width);
+    SetIfGiven(pHeight, connected.height);
+    SetIfGiven(pFormat, connected.pixelType == SinkPixelType::Yuy2       ? MemObjFormat::Yuy2
+                        : connected.pixelType == SinkPixelType::Rgb10Bit ? MemObjFormat::Rgb10Bit
+                                                                         : MemObjFormat::Rgb32);
+    return S_OK;
+}
+
+HRESULT CBackspin_VInputPin::CreateCopyAllocator(ALLOCATOR_PROPERTIES upstream, CComPtr<IMemAllocator>& pAllocator)
+{
+    if (!IsHardwareMode())
+        return CSinkInputPin::CreateCopyAllocator(upstream, pAllocator);
+
+    RETURN_IF_FAILED(m_videoSink.CreateTextureAllocator(&pAllocator));
+    upstream.cBuffers = Capacity();
+    ALLOCATOR_PROPERTIES actual;
+    return pAllocator->SetProperties(&upstream, &actual);
+}
+
+HRESULT CBackspin_VInputPin::Copy(IMediaSample* pTarget, IMediaSample* pSource)
+{
+    return IsHardwareMode() ? CopyTextureSample(pTarget, pSource, TRUE) : CSinkInputPin::Copy(pTarget, pSource);
+}
+
+bool CBackspin_VInputPin::UsesHostMemory() const
+{
+    return m_pManagedAllocator && GetUpstreamAllocator() == m_pManagedAllocator.Get() && !m_filter.IsStopped();
+}
+
+// A decoder may be waiting for the host's memory, which can take any time. Only a decommit gets it out of there.
+STDMETHODIMP CBackspin_VInputPin::BeginFlush()
+{
+    CAutoLock lock(m_stateLock);
+    RETURN_IF_FAILED(CSinkInputPin::BeginFlush());
+    return UsesHostMemory() ? m_pManagedAllocator->Decommit() : S_OK;
+}
+
+STDMETHODIMP CBackspin_VInputPin::EndFlush()
+{
+    CAutoLock lock(m_stateLock);
+    const HRESULT hr = UsesHostMemory() ? m_pManagedAllocator->Commit() : S_OK;
+    RETURN_IF_FAILED(CSinkInputPin::EndFlush());
+    return hr;
+}
+
+HRESULT CBackspin_VInputPin::GetLastSampleTimes(REFERENCE_TIME* pStart, REFERENCE_TIME* pStop) const
+{
+    SetIfGiven(pStart, m_tLastStart.load());
+    SetIfGiven(pStop, m_tLastStop.load());
+    return S_OK;
+}

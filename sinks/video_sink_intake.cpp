@@ -1,0 +1,152 @@
+// Which frames of a segment the video sink keeps, and with which times.
+#include "sinks/video_sink.h"
+
+namespace
+{
+
+// A splitter that starts further from the window than this cannot seek exactly; see OnSegmentAnnounced.
+constexpr REFERENCE_TIME kMostEarlyStart = kUnitsPerSecond / 10;
+
+// The times that a frame is stored with.
+//
+// Decoders cut the frame that straddles a seek position down to the part after it, possibly to nothing; its stop stays
+// true. Any other frame of less than half the usual length has no real stop.
+TimeSpan RepairTimes(TimeSpan times, REFERENCE_TIME tFrame, bool bStartsAtSeek)
+{
+    if (bStartsAtSeek && times.Length() >= 0 && times.Length() < tFrame - FrameTimeTolerance(tFrame))
+        return {times.tStop - tFrame, times.tStop};
+    if (times.Length() <= tFrame / 2)
+        return {times.tStart, times.tStart + tFrame};
+    return times;
+}
+
+} // namespace
+
+void CBackspin_VSinkFilter::OnSetSegment(TimeSpan window)
+{
+    m_pendingWindow = m_window = window;
+    m_thinner.Restart();
+    m_bOldestFramesDropped = false;
+}
+
+// The times of a stream that starts elsewhere than asked cannot be held against the window: one frame has to do.
+void CBackspin_VSinkFilter::OnSegmentAnnounced(REFERENCE_TIME tStart)
+{
+    if (tStart > m_window.tStart || tStart < m_window.tStart - kMostEarlyStart)
+        m_bQuickSeek = true;
+}
+
+HRESULT CBackspin_VSinkFilter::ProcessSample(IMediaSample* pSample)
+{
+    MediaTypePtr pNewType;
+    if (pSample && pSample->GetMediaType(&pNewType) == S_OK && pNewType)
+        NoteInBandType(*pNewType);
+    return CSinkFilter::ProcessSample(pSample);
+}
+
+bool CBackspin_VSinkFilter::TakeIn(IMediaSample* pSample)
+{
+    TimeSpan streamTimes;
+    const bool bHasBothTimes = pSample->GetTime(&streamTimes.tStart, &streamTimes.tStop) == S_OK;
+    const TimeSpan arrived = OffsetBySegmentStart(streamTimes);
+    TimeSpan times = RepairTimes(arrived, m_tFrame, bHasBothTimes && streamTimes.tStart == 0 && m_window.tStart > 0);
+
+    // A short frame with a real stop does not cover the time that it was stretched over; a neighbour may.
+    const bool bHasRealStop = (bHasBothTimes && arrived.Length() > 1) || times.tStop == arrived.tStop;
+    const bool bReachesWindowStop = (bHasRealStop ? arrived : times).tStop >= m_window.tStop;
+
+    const bool bQuickSeek = m_bQuickSeek.exchange(false);
+    if (!bQuickSeek)
+        NoteFirstSample(arrived.tStart);
+    const bool bCounts = bQuickSeek || times.tStop > 0;
+    const bool bBelongs = bQuickSeek || BelongsToSegment(arrived.tStart);
+
+    // The frame on the border with the later segment is decoded for both. Its stop is what the two have in common.
+    bool bHeldAlready = false;
+    if (m_border && m_window.tStop <= m_border->tStop)
+    {
+        bHeldAlready = arrived.tStop >= m_border->tStop - FrameTimeTolerance(m_tFrame);
+        times = {std::min(times.tStart, m_border->tStart), std::min(times.tStop, m_border->tStop)};
+    }
+
+    (void)pSample->SetMediaTime(&times.tStart, &times.tStop);
+    const bool bStore = bCounts && bBelongs && !bHeldAlready;
+    if (!bStore || AddSample(pSample, times.tStart) != S_FALSE)
+        RegisterMediaTime(pSample);
+    return bCounts && (bQuickSeek || !bBelongs || bReachesWindowStop);
+}
+
+// S_FALSE when the frame is thinned out.
+HRESULT CBackspin_VSinkFilter::AddSample(IMediaSample* pSample, REFERENCE_TIME tStart)
+{
+    const bool bThinning = m_mode == EngineMode::AllowThinning && !m_bDecimatedTo30 &&
+                           NeedsThinning(m_framesPerList, m_connected.frameRate100);
+    if (bThinning && !m_thinner.Accepts(tStart))
+        return S_FALSE;
+
+    SampleList* const pList = MakeRoom();
+    if (!pList)
+        return S_OK;
+
+    // Played backwards, the format changes at the frame before.
+    if (std::exchange(m_bInBandTypePending, false))
+        (void)(pList->IsEmpty() ? pSample : pList->GetHead())->SetMediaType(&*m_inBandType);
+    return pList->AddHead(pSample);
+}
+
+// The lists always leave the decoder one buffer. Without it the decoder would wait inside the allocator, where no
+// abort or flush can reach it.
+SampleList* CBackspin_VSinkFilter::MakeRoom()
+{
+    while (SampleList* pList = FindWriteList())
+    {
+        if (m_lists.SampleCount() + 1 < m_bufferCount)
+            return pList;
+        if (!m_lists.HasReadableSamples())
+        {
+            DropOldestFrame(*pList);
+            return pList;
+        }
+        m_ListFreeEvent.Wait(m_ListLock);
+    }
+    return nullptr;
+}
+
+// The host's memory manager has nothing left. Unless the reader is about to give something back, this segment must.
+void CBackspin_VSinkFilter::OnMemoryShortage()
+{
+    CAutoLock lock(m_ListLock);
+    SampleList* const pList = m_lists.WriteList();
+    if (pList && pList->GetCount() > 1 && !m_lists.HasReadableSamples())
+        DropOldestFrame(*pList);
+}
+
+// The frame is not lost: the next segment will end where this one now begins.
+void CBackspin_VSinkFilter::DropOldestFrame(SampleList& list)
+{
+    list.RemoveTail();
+    m_bOldestFramesDropped = true;
+}
+
+void CBackspin_VSinkFilter::OnListClosing(SampleList* pList)
+{
+    if (m_tEarliestReceived)
+        m_tEarliestReceived = std::min(*m_tEarliestReceived, m_window.tStart);
+
+    const auto oldest = MediaTimesOf(pList ? pList->GetTail() : nullptr);
+    if (!oldest)
+        return;
+    m_border = oldest;
+    if (m_bOldestFramesDropped)
+        m_tEarliestReceived = oldest->tStart;
+    if (m_inBandType)
+        (void)pList->GetHead()->SetMediaType(&*m_inBandType);
+}
+
+STDMETHODIMP CBackspin_VSinkFilter::GetEarliestReceived(REFERENCE_TIME* pTime)
+{
+    if (!pTime)
+        return E_POINTER;
+    CAutoLock lock(m_ListLock);
+    return m_tEarliestReceived ? SetResult(pTime, std::min(*pTime, *m_tEarliestReceived)) : E_FAIL;
+}
