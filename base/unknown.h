@@ -82,10 +82,12 @@ template <class Step>
 CUnknown* NewObject(HRESULT* phr, Step&& step)
 {
     CUnknown* pObject = nullptr;
-    SetIfGiven(phr, NoThrow([&] {
-                   pObject = step();
-                   return S_OK;
-               }));
+    SetIfGiven(phr, NoThrow(
+                        [&]
+                        {
+                            pObject = step();
+                            return S_OK;
+                        }));
     return pObject;
 }
 

@@ -123,6 +123,24 @@ void CDXGIResManager::Hold(Resources resources)
     std::swap(m_resources, resources);
 }
 
+HRESULT AdoptDeviceManager(CComPtr<CDXGIResManager>& pHolder, IUnknown* pDeviceManager)
+{
+    HRESULT hr = S_OK;
+    if (pDeviceManager && !pHolder)
+        pHolder = CDXGIResManager::CreateInstance(nullptr, &hr);
+    if (pDeviceManager && pHolder)
+        hr = pHolder->Initialize(pDeviceManager);
+    if (!pDeviceManager || FAILED(hr))
+        pHolder.Release();
+    return hr;
+}
+
+HRESULT HandOutDeviceManager(CDXGIResManager* pHeld, REFIID riid, void** ppv)
+{
+    RETURN_IF_FAILED(SetResult(ppv, nullptr));
+    return pHeld && riid == IID_IMFDXGIDeviceManager ? pHeld->GetDeviceManager(ppv) : E_NOINTERFACE;
+}
+
 DXGISurfaceDesc SurfaceDescFor(REFGUID subtype, UINT32 width, UINT32 height)
 {
     constexpr UINT32 kBytesPerPixel = 4;

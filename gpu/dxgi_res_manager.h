@@ -59,6 +59,10 @@ private:
     std::atomic<BOOL> m_bDownstreamDXGI = FALSE;
 };
 
+// INOX_HW_Acceleration for a filter with such a holder. NULL, or a manager that is refused, empties the holder.
+HRESULT AdoptDeviceManager(CComPtr<CDXGIResManager>& pHolder, IUnknown* pDeviceManager);
+HRESULT HandOutDeviceManager(CDXGIResManager* pHeld, REFIID riid, void** ppv);
+
 // Format and pitch stay 0 for a subtype that does not travel as textures.
 DXGISurfaceDesc SurfaceDescFor(REFGUID subtype, UINT32 width, UINT32 height);
 

@@ -73,7 +73,8 @@ STDMETHODIMP CBackspin_ASinkFilter::GetEarliestReceived(REFERENCE_TIME* pTime)
 bool CBackspin_ASinkFilter::IsLeadIn(TimeSpan streamTimes) const
 {
     const bool bStartsEarlier = m_window.tStart > 0 && streamTimes.tStart < 0;
-    return m_bFirstSamplePending && (streamTimes.tStop < 0 || (bStartsEarlier && streamTimes.tStop < m_window.Length()));
+    return m_bFirstSamplePending &&
+           (streamTimes.tStop < 0 || (bStartsEarlier && streamTimes.tStop < m_window.Length()));
 }
 
 bool CBackspin_ASinkFilter::TakeIn(IMediaSample* pSample)
@@ -81,10 +82,17 @@ bool CBackspin_ASinkFilter::TakeIn(IMediaSample* pSample)
     TimeSpan streamTimes;
     (void)pSample->GetTime(&streamTimes.tStart, &streamTimes.tStop);
     const LONG length = pSample->GetActualDataLength();
-    if (length <= 0 || IsLeadIn(streamTimes))
+    if (length <= 0)
         return false;
 
     TimeSpan times = OffsetBySegmentStart(streamTimes);
+    if (IsLeadIn(streamTimes))
+    {
+        // In case the stream ends with this block.
+        if (streamTimes.tStop > 0)
+            m_tEarliestReceived = times.tStop;
+        return false;
+    }
     NoteFirstSample(times.tStart);
     const bool bCounts = times.tStop > 0;
     const bool bBelongs = BelongsToSegment(times.tStart);

@@ -27,7 +27,10 @@ public:
     static HRESULT CheckAudioType(const AM_MEDIA_TYPE* pType);
 
     // The one preferred type is whatever the caller has.
-    static HRESULT GetPreferredMediaType(int position, CMediaType*) { return position == 0 ? S_OK : VFW_S_NO_MORE_ITEMS; }
+    static HRESULT GetPreferredMediaType(int position, CMediaType*)
+    {
+        return position == 0 ? S_OK : VFW_S_NO_MORE_ITEMS;
+    }
 
 private:
     explicit CBackspin_ASinkFilter(IUnknown* pOuter);

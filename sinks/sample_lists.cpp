@@ -22,13 +22,15 @@ HRESULT CSampleLists::Create(UINT32 listCount, UINT32 capacity)
 {
     if (Exist())
         return S_OK;
-    return NoThrow([&] {
-        std::vector<SampleListEntry> entries;
-        for (UINT32 i = 0; i < listCount; ++i)
-            entries.push_back({SampleList("SampleList", std::min(capacity / listCount, kMostCachedNodes))});
-        m_entries = std::move(entries);
-        return S_OK;
-    });
+    return NoThrow(
+        [&]
+        {
+            std::vector<SampleListEntry> entries;
+            for (UINT32 i = 0; i < listCount; ++i)
+                entries.push_back({SampleList("SampleList", std::min(capacity / listCount, kMostCachedNodes))});
+            m_entries = std::move(entries);
+            return S_OK;
+        });
 }
 
 size_t CSampleLists::SampleCount() const
@@ -170,10 +172,12 @@ void CSampleLists::Free(SampleListEntry& entry)
 template <class Predicate>
 void CSampleLists::KeepOnly(SampleListEntry& entry, Predicate shouldKeep)
 {
-    entry.list.RemoveIf([&](IMediaSample* pSample) {
-        const auto times = MediaTimesOf(pSample);
-        return !times || !shouldKeep(*times);
-    });
+    entry.list.RemoveIf(
+        [&](IMediaSample* pSample)
+        {
+            const auto times = MediaTimesOf(pSample);
+            return !times || !shouldKeep(*times);
+        });
     if (entry.list.IsEmpty())
         Free(entry);
 }

@@ -45,7 +45,8 @@ STDMETHODIMP CSinkInputPin::NotifyAllocator(IMemAllocator* pAllocator, BOOL bRea
     // The allocator that was offered has the right count, even before it is given a size.
     ALLOCATOR_PROPERTIES upstream = {};
     (void)pAllocator->GetProperties(&upstream);
-    const bool bTooSmall = upstream.cBuffers < INT64{Capacity()} && (upstream.cBuffers > 0 || pAllocator != m_pAllocator);
+    const bool bTooSmall =
+        upstream.cBuffers < INT64{Capacity()} && (upstream.cBuffers > 0 || pAllocator != m_pAllocator);
 
     DropCopyAllocator();
     if (bTooSmall)

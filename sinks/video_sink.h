@@ -3,14 +3,9 @@
 #include "base/video_format.h"
 #include "gpu/dxgi_res_manager.h"
 #include "gpu/surface_buffer_loader.h"
-#include "memory/picture_copy.h"
+#include "memory/picture_layout.h"
 #include "sinks/sink_filter.h"
 #include "sinks/video_capacity.h"
-
-#include <d3d9.h>
-
-#include <dxva2api.h>
-#include <mfidl.h>
 
 constexpr wchar_t kVideoSinkName[] = L"Vantorel Backspin (Sink Video)";
 

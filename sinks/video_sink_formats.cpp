@@ -6,6 +6,9 @@
 namespace
 {
 
+// AM_VIDEO_FLAG_FIELD1FIRST, which the toolchain's headers lack.
+constexpr DWORD kField1FirstFlag = 0x4;
+
 SinkPixelType PixelTypeOf(REFGUID subtype, LONG bitmapHeight)
 {
     if (subtype == MEDIASUBTYPE_RGB32)
@@ -47,7 +50,7 @@ bool IsField1First(IMediaSample2* pSample)
 {
     AM_SAMPLE2_PROPERTIES properties = {};
     return SUCCEEDED(pSample->GetProperties(sizeof(properties), reinterpret_cast<BYTE*>(&properties))) &&
-           (properties.dwTypeSpecificFlags & AM_VIDEO_FLAG_FIELD1FIRST);
+           (properties.dwTypeSpecificFlags & kField1FirstFlag);
 }
 
 // A bitmap's width or height, unless the source rectangle ends before it.
@@ -138,7 +141,8 @@ HRESULT CBackspin_VSinkFilter::CheckRequestedFormat(const CMediaType* pType)
         return E_FAIL;
 
     const bool bAnySize = requested.width == 0 || requested.height == 0;
-    const bool bSameSize = UINT32(format->bitmap.biWidth) == requested.width && format->AbsoluteHeight() == requested.height;
+    const bool bSameSize =
+        UINT32(format->bitmap.biWidth) == requested.width && format->AbsoluteHeight() == requested.height;
     return bAnySize || bSameSize ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 

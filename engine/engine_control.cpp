@@ -1,0 +1,190 @@
+// Starting, stopping, pausing and seeking the two threads.
+#include "engine/reverse_engine.h"
+
+HRESULT CReverseEngine::StartThreads()
+{
+    CAutoLock lock(m_ControlLock);
+    if (m_outputThread.Exists())
+        return S_OK;
+    if (!m_bOpen)
+        return E_FAIL;
+
+    PrepareRestart();
+    ApplyModeToSink();
+    (void)EnableSinks(TRUE);
+    m_reading = Reading::First;
+    m_bStreamEnded = false;
+    m_bSeeked = false;
+    m_bDeliveryEnabled = true;
+
+    // The output thread comes first, as the segment thread posts to it.
+    if (m_outputThread.Start(IsVideo() ? VideoThreadProc : AudioThreadProc, this, Command::Idle) &&
+        m_segmentThread.Start(SegmentThreadProc, this, Command::ReadFirst))
+        return S_OK;
+    (void)StopThreads();
+    return E_FAIL;
+}
+
+// After a stop, stream time begins at zero again. Video goes on where it stood; audio goes back to its last seek.
+void CReverseEngine::PrepareRestart()
+{
+    CAutoLock lock(m_PositionLock);
+    m_rangeForNextOpen.reset();
+    if (!IsVideo())
+        m_timeline.tPosition = m_tSeekPosition;
+    else if (m_timeline.tPosition != m_tSeekPosition)
+        m_timeline.tOffset = m_timeline.range.tStart + m_timeline.tPosition;
+}
+
+HRESULT CReverseEngine::StopThreads()
+{
+    CAutoLock lock(m_ControlLock);
+    m_bDeliveryEnabled = false;
+    if (!m_outputThread.Exists())
+        return S_OK;
+
+    // A renderer may block in Receive while paused; only a flush makes it return.
+    m_owner.DeliverBeginFlush();
+    (void)EnableSinks(FALSE);
+    m_segmentThread.WaitUntilGone([this] { InterruptSegment(); });
+    m_outputThread.WaitUntilGone([this] { InterruptSegment(); });
+    m_owner.DeliverEndFlush();
+    return FlushSink();
+}
+
+HRESULT CReverseEngine::PauseThreads()
+{
+    CAutoLock lock(m_ControlLock);
+    m_bDeliveryEnabled = false;
+    if (!m_outputThread.Exists())
+        return S_OK;
+
+    m_owner.DeliverBeginFlush();
+    (void)EnableSinks(FALSE);
+
+    // In this order, because the segment thread wakes the output thread.
+    m_segmentThread.WaitUntilIdle([this] { InterruptSegment(); });
+    m_outputThread.WaitUntilIdle([] {});
+    InterruptSegment();
+    if (m_reading == Reading::First)
+        m_reading = Reading::Failed;
+
+    m_owner.DeliverEndFlush();
+    return EnableSinks(TRUE);
+}
+
+void CReverseEngine::InterruptSegment()
+{
+    (void)Sink()->AbortSegment();
+}
+
+HRESULT CReverseEngine::Resume()
+{
+    CAutoLock controlLock(m_ControlLock);
+    const bool bSeekFoundInSink = std::exchange(m_bSeekFoundInSink, false);
+    if (!m_outputThread.Exists())
+        return E_FAIL;
+
+    CAutoLock fetchLock(FetchLock());
+    m_bDeliveryEnabled = true;
+    if (bSeekFoundInSink)
+    {
+        m_reading = Reading::Onwards;
+        m_outputThread.mailbox.SetCmd(Command::Work);
+        m_segmentThread.mailbox.SetCmd(Command::Continue);
+    }
+    else if (m_reading != Reading::First) // Otherwise the very segment that is wanted is under way.
+    {
+        // With the sink empty, a segment that escapes the interruption cannot wait for the reader.
+        m_reading = Reading::First;
+        InterruptSegment();
+        (void)FlushSink();
+        m_segmentThread.mailbox.SetCmd(Command::ReadFirst);
+    }
+    return S_OK;
+}
+
+HRESULT CReverseEngine::SetSeekTarget(REFERENCE_TIME tTarget)
+{
+    CAutoLock lock(m_ControlLock);
+    m_tSeekTarget = tTarget;
+    return S_OK;
+}
+
+HRESULT CReverseEngine::BeginSeek()
+{
+    CAutoLock lock(m_ControlLock);
+    if (!m_bOpen)
+        return E_FAIL;
+
+    m_bSeekInProgress = true;
+    RETURN_IF_FAILED(PauseThreads());
+    (void)NotifyEvent(EC_COMPLETE);
+    m_bSeekFoundInSink = LookUpSeekTarget();
+    return S_OK;
+}
+
+// When the sink holds the target, it keeps what lies before it, and reading will go on from the oldest of that.
+bool CReverseEngine::LookUpSeekTarget()
+{
+    if (!m_outputThread.Exists() || m_bSinkMayHaveGaps)
+        return false;
+
+    const TimeSpan range = GetTimeline().range;
+    const REFERENCE_TIME tTarget = FileTimeAt(m_tSeekTarget - range.tStart, range);
+    const int index = Sink()->FindList(tTarget);
+    return index >= 0 && SUCCEEDED(Sink()->GetBufferedRange(&m_tNextStop, nullptr)) &&
+           SUCCEEDED(Sink()->SelectList(index, tTarget));
+}
+
+HRESULT CReverseEngine::EndSeek(REFERENCE_TIME* pCurrent, REFERENCE_TIME* pStop)
+{
+    if (!pCurrent || !pStop)
+        return E_POINTER;
+    CAutoLock controlLock(m_ControlLock);
+    *pCurrent = std::min(*pCurrent, *pStop);
+    {
+        CAutoLock positionLock(m_PositionLock);
+        const REFERENCE_TIME tRangeStop = std::min(*pStop, m_timeline.tDuration);
+
+        // The target was looked up by mirroring it about the range as it was.
+        if (tRangeStop != m_timeline.range.tStop || *pCurrent != m_tSeekTarget)
+            m_bSeekFoundInSink = false;
+        m_timeline.range.tStop = tRangeStop;
+        m_timeline.tPosition = m_tSeekPosition = *pCurrent - m_timeline.range.tStart;
+        m_timeline.tOffset = *pCurrent;
+    }
+
+    if (!m_bSeekFoundInSink)
+        (void)FlushSink();
+
+    // A segment that was under way may have used up the sink's flag, or none may have since an earlier request.
+    m_bSinkMayHaveGaps = m_bQuickSeek.load();
+    if (m_pVideoSink)
+        m_pVideoSink->SetQuickSeekFlag(m_bQuickSeek);
+
+    m_lastFrame.reset();
+    m_bRereading = m_bDiscontinuity = true;
+    m_bStreamEnded = false;
+    m_bDeliveryEnabled = false;
+    m_bSeeked = true;
+    m_bSeekInProgress = false;
+    return S_OK;
+}
+
+void CReverseEngine::SetQuickSeek(DWORD dwValue)
+{
+    m_bQuickSeek = dwValue != 0;
+    if (m_pVideoSink)
+    {
+        m_pVideoSink->SetQuickSeekFlag(true);
+        m_bSinkMayHaveGaps = true;
+    }
+}
+
+EngineState CReverseEngine::GetState()
+{
+    if (!m_outputThread.Exists())
+        return EngineState::NoThread;
+    return m_outputThread.mailbox.IsWaiting() ? EngineState::Idle : EngineState::Busy;
+}

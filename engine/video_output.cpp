@@ -1,0 +1,148 @@
+// One video frame's way from the sink to the output pin.
+#include "engine/reverse_engine.h"
+#include "memory/picture_copy.h"
+#include "memory/sample_copy.h"
+#include "memory/sample_texture.h"
+
+bool CReverseEngine::DeliverNextFrame()
+{
+    MediaTypePtr pNewType;
+    CNOX_Video_Frame_MediaSample* const pFrame = GetVideoFrame(GetCurrentPosition(), false, &pNewType);
+    if (!pFrame)
+        return false;
+
+    const TimeSpan mirrored = pFrame->GetTimes();
+    TimeSpan decoded;
+    (void)pFrame->GetMediaTime(&decoded.tStart, &decoded.tStop);
+
+    LONG length = 0;
+    const HRESULT hr = m_bDeliveryEnabled ? CopyVideoFrameToOutput(*pFrame, pNewType, &length) : E_ABORT;
+
+    // The decoder gets its buffer back before the delivery, which may block for long.
+    ReleaseVideoFrame(pFrame);
+    if (FAILED(hr))
+    {
+        OnOutputFailure(hr);
+        return true;
+    }
+
+    DeliverVideo(length, m_bUseMediaTime ? decoded.MovedBy(GetTimeOffset()) : mirrored);
+    AdvanceTo(mirrored.tStop);
+    m_lastFrame = DeliveredFrame{GetTimeline().range, decoded.tStop};
+    return true;
+}
+
+// *ppNewType is set when the frame brings a new format.
+CNOX_Video_Frame_MediaSample* CReverseEngine::GetVideoFrame(REFERENCE_TIME tPosition, bool bDiscard,
+                                                            AM_MEDIA_TYPE** ppNewType)
+{
+    const TimeSpan range = GetTimeline().range;
+    CComPtr<IMediaSample> pSample;
+    TimeSpan decoded;
+    if (FetchVideoSample(FileTimeAt(tPosition, range), bDiscard ? nullptr : &pSample, &decoded) != S_OK)
+        return nullptr;
+
+    CNOX_Video_Frame_MediaSample* const pFrame = GetFreeVideoFrame();
+    if (!pFrame)
+        return nullptr;
+    const TimeSpan mirrored = Mirror(decoded, range);
+    (void)pSample->GetMediaType(ppNewType);
+    (void)pFrame->SetActualSize(m_video.width, m_video.height);
+    (void)pFrame->SetMediaSample(pSample);
+    (void)pFrame->SetTime(mirrored.tStart, std::max(mirrored.tStart, mirrored.tStop));
+    return pFrame;
+}
+
+// Passes over pre-roll from before the range, and over frames that come again because reading started over.
+HRESULT CReverseEngine::FetchVideoSample(REFERENCE_TIME t, IMediaSample** ppSample, TimeSpan* pTimes)
+{
+    CAutoLock lock(m_VideoFetchLock);
+    if (!ppSample)
+        return FetchSample(t, nullptr, nullptr);
+
+    const TimeSpan range = GetTimeline().range;
+    const bool bMayRepeat = m_bRereading && m_lastFrame && m_lastFrame->range == range;
+    const REFERENCE_TIME tRepeatsFrom =
+        bMayRepeat ? m_lastFrame->tStop - FrameTimeTolerance(m_tSampleDuration) : MAXLONGLONG;
+
+    CComPtr<IMediaSample> pSample;
+    do
+    {
+        RETURN_IF_FAILED(FetchSample(t, &pSample, pTimes));
+    } while (pTimes->tStop <= range.tStart || pTimes->tStop >= tRepeatsFrom);
+    m_bRereading = false;
+
+    if (m_decodedMemory == DecodedMemory::Undecided)
+    {
+        // A decoder's own textures carry no memory object.
+        const bool bGpu = !IsSystemMemorySample(pSample) || GetSampleTexture(pSample);
+        m_decodedMemory = bGpu ? DecodedMemory::Gpu : DecodedMemory::System;
+    }
+    *ppSample = pSample.Detach();
+    return S_OK;
+}
+
+HRESULT CReverseEngine::CopyVideoFrameToOutput(CNOX_Video_Frame_MediaSample& frame, const AM_MEDIA_TYPE* pNewType,
+                                               LONG* pLength)
+{
+    CComPtr<IMediaSample> pOutput, pDecoded;
+    PictureLayout outputLayout = {};
+    RETURN_IF_FAILED(m_owner.GetVideoDeliveryBuffer(&pOutput, pNewType != nullptr, pNewType, &outputLayout));
+    RETURN_IF_FAILED(frame.QueryMediaSample(&pDecoded));
+    RETURN_IF_FAILED(CopyToOutput(pOutput, outputLayout, pDecoded));
+    *pLength = pOutput->GetActualDataLength();
+    return S_OK;
+}
+
+HRESULT CReverseEngine::CopyToOutput(IMediaSample* pOutput, const PictureLayout& outputLayout, IMediaSample* pDecoded)
+{
+    if (m_decodedMemory == DecodedMemory::Gpu)
+    {
+        return GetSampleTexture(pOutput) ? CopyTextureSample(pOutput, pDecoded, FALSE)
+                                         : CopyTextureToSample(pOutput, outputLayout, pDecoded);
+    }
+    if (IsSystemMemorySample(pOutput))
+        return CopySamplePicture(pOutput, outputLayout, pDecoded, m_decodedLayout);
+
+    if (!IsRgb32(m_formatCode) && m_formatCode != EngineFormatCode::Rgb10Bit)
+        return E_FAIL;
+    if (IsMjpegVideoDecoder())
+        SetOpaqueAlpha(pDecoded, m_formatCode);
+    return CopySampleToTexture(pOutput, pDecoded, !m_bDecodedBottomUp, m_video.width, m_decodedLayout.bitmapRows,
+                               m_decodedLayout.stride);
+}
+
+// The MJPEG decompressor leaves the fourth byte of a pixel zero, which a texture takes as transparent.
+void CReverseEngine::SetOpaqueAlpha(IMediaSample* pSample, EngineFormatCode code)
+{
+    BYTE* pPixels = nullptr;
+    if (!IsRgb32(code) || FAILED(pSample->GetPointer(&pPixels)) || !pPixels)
+        return;
+    const LONG length = pSample->GetActualDataLength();
+    for (LONG i = 3; i < length; i += 4)
+        pPixels[i] = 0xFF;
+}
+
+void CReverseEngine::DeliverVideo(LONG length, TimeSpan times)
+{
+    m_owner.DeliverVideoSample(times.tStart, times.tStop, std::exchange(m_bDiscontinuity, false), length);
+}
+
+CNOX_Video_Frame_MediaSample* CReverseEngine::GetFreeVideoFrame()
+{
+    CAutoLock lock(m_VideoPoolLock);
+    CNOX_Video_Frame_MediaSample* const pFrame = m_videoPool.Take([this](auto& frame) { return InitFrame(frame); });
+    if (pFrame)
+    {
+        (void)pFrame->SetActualSize(0, 0);
+        (void)pFrame->SetFlags(0);
+        pFrame->SetSequence(0);
+    }
+    return pFrame;
+}
+
+void CReverseEngine::ReleaseVideoFrame(CNOX_Video_Frame_MediaSample* pFrame)
+{
+    (void)pFrame->ReleaseMediaSample();
+    (void)pFrame->Unlock();
+}
