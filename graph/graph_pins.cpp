@@ -35,24 +35,33 @@ bool Matches(IPin* pPin, const GUID* pMajorType, bool bUnconnected)
 }
 
 template <class Header>
-HRESULT ReadBitmapSize(const AM_MEDIA_TYPE& type, LONG& width, LONG& height)
+std::optional<SIZE> BitmapSizeOf(const AM_MEDIA_TYPE& type)
 {
     const Header* pHeader = FormatBlockAs<Header>(type);
     if (!pHeader)
-        return E_FAIL;
-    width = pHeader->bmiHeader.biWidth;
-    height = pHeader->bmiHeader.biHeight;
-    return S_OK;
+        return std::nullopt;
+    return SIZE{pHeader->bmiHeader.biWidth, pHeader->bmiHeader.biHeight};
+}
+
+bool StartsWithVideoInfo(REFGUID formatType)
+{
+    return formatType == FORMAT_VideoInfo || formatType == FORMAT_MPEGVideo;
+}
+
+bool StartsWithVideoInfo2(REFGUID formatType)
+{
+    return formatType == FORMAT_VideoInfo2 || formatType == FORMAT_MPEG2Video;
 }
 
 HRESULT ReadVideoSize(const AM_MEDIA_TYPE& type, LONG& width, LONG& height)
 {
     if (type.majortype != MEDIATYPE_Video)
         return E_FAIL;
-    if (type.formattype == FORMAT_VideoInfo || type.formattype == FORMAT_MPEGVideo)
-        return ReadBitmapSize<VIDEOINFOHEADER>(type, width, height);
-    if (type.formattype == FORMAT_VideoInfo2 || type.formattype == FORMAT_MPEG2Video)
-        return ReadBitmapSize<VIDEOINFOHEADER2>(type, width, height);
+    const auto size = VideoSizeOf(type);
+    if (!size)
+        return StartsWithVideoInfo(type.formattype) || StartsWithVideoInfo2(type.formattype) ? E_FAIL : S_OK;
+    width = size->cx;
+    height = size->cy;
     return S_OK;
 }
 
@@ -122,6 +131,13 @@ HRESULT ConnectFilters(IGraphBuilder* pGraph, IBaseFilter* pUpstream, const GUID
     CComPtr<IPin> pOutput;
     RETURN_IF_FAILED(GetPin(pUpstream, pOutput, PINDIR_OUTPUT, pMajorType, true, 0));
     return ConnectPinToFilter(pGraph, pOutput, pDownstream, bDirect);
+}
+
+std::optional<SIZE> VideoSizeOf(const AM_MEDIA_TYPE& type)
+{
+    if (StartsWithVideoInfo(type.formattype))
+        return BitmapSizeOf<VIDEOINFOHEADER>(type);
+    return StartsWithVideoInfo2(type.formattype) ? BitmapSizeOf<VIDEOINFOHEADER2>(type) : std::nullopt;
 }
 
 HRESULT GetPinVideoSize(IPin* pPin, LONG* pWidth, LONG* pHeight)

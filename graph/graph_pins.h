@@ -3,6 +3,8 @@
 
 #include "base/com_ptr.h"
 
+#include <optional>
+
 // The major types, besides MEDIATYPE_Audio, under which splitters offer sound. Ogg packets may also be video.
 inline constexpr GUID kMediaTypeAlternateAudio = {
     0xBD8C7BD7, 0xEB82, 0x4E89, {0xA4, 0x53, 0x06, 0xB7, 0x3B, 0x2C, 0x2B, 0xA4}};
@@ -26,6 +28,9 @@ HRESULT ConnectPinToFilter(IGraphBuilder* pGraph, IPin* pOutput, IBaseFilter* pD
 // The same from the first free output pin of the major type.
 HRESULT ConnectFilters(IGraphBuilder* pGraph, IBaseFilter* pUpstream, const GUID* pMajorType, IBaseFilter* pDownstream,
                        bool bDirect);
+
+// Nothing for an unknown format type, or a block that is missing or short. The height keeps its sign.
+std::optional<SIZE> VideoSizeOf(const AM_MEDIA_TYPE& type);
 
 // The size in the pin's first preferred type; the height keeps its sign. Nothing is written for a pin that prefers
 // nothing (S_FALSE) or for an unknown format type (S_OK). E_FAIL: not video, or a missing or short format block.

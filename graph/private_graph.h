@@ -10,6 +10,7 @@
 
 #include <forward_list>
 #include <memory>
+#include <vector>
 
 // The kinds of CPrivateGraph::CreateDXGIAllocator. Only Textures can be made.
 struct AllocatorKind
@@ -61,13 +62,61 @@ protected:
     CPrivateGraph() = default;
     ~CPrivateGraph() = default;
 
+    // source_and_splitter.cpp
+    HRESULT BuildGraph();
+    HRESULT AddSourceFilter();
+    HRESULT BuildSplitterAndBranch();
+    HRESULT CreateFilter(REFCLSID clsid, CComPtr<IBaseFilter>& pFilter) const;
+    HRESULT PassRegistryPath(IBaseFilter* pFilter) const;
+
+    // stream_search.cpp. E_FAIL also when the wanted stream had been found before.
+    HRESULT FindElementaryStreams(IBaseFilter* pFilter, int depth = 0);
+
+    // video_branch.cpp, video_views.cpp, video_regulator.cpp and size_probe.cpp
+    HRESULT BuildVideoBranch();
+    HRESULT CreateVideoSink(IBaseFilter** ppSink) const;
+    static void SetRegulatorRotation(IBaseFilter* pRegulator, int degrees);
+    HRESULT ProbeVideoSize();
+
+    // video_decoder.cpp. Without a usable decoder pDecoderOut becomes pSourceOut; S_FALSE when none was configured.
+    HRESULT AddVideoDecoder(IPin* pSourceOut, CComPtr<IPin>& pDecoderOut, LPCWSTR wszName);
+    HRESULT ConfigureVideoDecoder(IBaseFilter* pDecoder);
+    static HRESULT SetDXVA11BindFlags(IBaseFilter* pDecoder);
+    bool IsInputY210Blocked() const;
+    void SetDecoderInputFlags(IBaseFilter* pDecoder) const;
+    void SetDecoderPreferOutput(IBaseFilter* pDecoder) const;
+    static HRESULT PassDecoderString(IBaseFilter* pDecoder, LPCWSTR wszText);
+
+    // color_handling.cpp
+    bool IsInputHDR10() const;
+    bool IsInputBT2020SDR() const;
+    static bool ColorSpacesNeedConversion(const NOX_ColorSpace* pInput, const NOX_ColorSpace* pOutput);
+    DWORD RegulatorSupportsFullRange(DWORD mode) const;
+    bool RegulatorPassesFullRange(const NOX_ColorSpace* pInput, const NOX_ColorSpace* pOutput) const;
+    bool ComputeColorConversionNeeded() const;
+    DWORD QueryColorTransformHW(bool bAskForD3D11, DWORD* pD3D11) const;
+    HRESULT InsertColorTransform(CComPtr<IPin>& pChainEnd);
+
+    // device_sharing.cpp
+    HRESULT GiveDeviceManager(IBaseFilter* pTarget, bool bD3D11) const;
+    static void PropagateHWAccel(IBaseFilter* pTarget, IPin* pUpstreamPin);
+
+    // audio_branch.cpp
+    HRESULT BuildAudioBranch();
+    static HRESULT CreateAudioSink(IBaseFilter** ppSink);
+    static HRESULT GetPinAudioFormat(IPin* pPin, DWORD* pChannels, DWORD* pSamplesPerSecond, DWORD* pBitsPerSample);
+
     GraphSettings m_settings;
     std::wstring m_fileName; // Empty: none.
     CComPtr<CDXGIResManager> m_pResManager;
     const std::shared_ptr<CMFSurfaceBufferLoader> m_pSurfaceBufferLoader = std::make_shared<CMFSurfaceBufferLoader>();
     BKSinkEventHandler m_sinkEventHandler;
 
+    // A decoder may keep the address of its text, while the host may replace the setting: each gets a copy of its own.
+    std::forward_list<std::wstring> m_decoderStrings;
+
     CComPtr<IGraphBuilder> m_pGraph; // The subclass supplies an empty one for each file.
+    CComPtr<IMediaSeeking> m_pGraphSeeking;
     CComPtr<IMediaEventEx> m_pGraphEvents;
     CComPtr<IVXSeekingProperty> m_pSplitterSeeking;
     CComPtr<CSinkFilter> m_pSink;
@@ -77,4 +126,51 @@ protected:
     std::atomic<bool> m_bSeekInProgress = false;
     std::atomic<bool> m_bNestedSeekGuard = false;
     std::atomic<bool> m_bHardwareDecoderActive = false;
+
+private:
+    // The ends of the video branch while it grows.
+    struct VideoChain
+    {
+        CComPtr<IPin> pEnd;
+        CComPtr<IPin> pLeftView;
+        CComPtr<IPin> pRightView;
+    };
+
+    HRESULT ConnectSplitter();
+    bool HasWantedStream() const { return m_settings.bVideo ? m_pVideoStreamFilter : m_pAudioStreamFilter; }
+    void TryCandidates(IPin* pPin, const std::vector<GUID>& typePairs, int depth);
+    CComPtr<IBaseFilter> FindSourceFilter() const;
+    void AdoptSink(IBaseFilter* pSink, LPCWSTR wszName);
+
+    HRESULT PrepareVideoSink();
+    void DecodeViews(VideoChain& chain);
+    void SplitPackedViews(VideoChain& chain);
+    void SelectViews(VideoChain& chain);
+    CComPtr<IBaseFilter> AddStereoFilter(REFCLSID clsid, LPCWSTR wszName);
+    void InsertRegulator(CComPtr<IPin>& pChainEnd);
+    void DescribeColorToRegulator(IBaseFilter* pRegulator) const;
+    void ConfigureRegulator(IBaseFilter* pRegulator) const;
+    HRESULT ConnectVideoSink(IPin* pChainEnd);
+    HRESULT CreateVideoDecoder(CComPtr<IBaseFilter>& pDecoder);
+    HRESULT SetUpHardwareDecoder(IBaseFilter* pDecoder);
+
+    void InsertAudioDecoder(CComPtr<IPin>& pChainEnd);
+    void InsertResampler(CComPtr<IPin>& pChainEnd);
+
+    void LimitDecoderFrameRate();
+
+    bool m_bGraphBuilt = false;
+    CComPtr<IBaseFilter> m_pSource;
+    CComPtr<IBaseFilter> m_pSplitter;
+    CComPtr<IBaseFilter> m_pVideoStreamFilter; // The first filter found with a free video pin.
+    CComPtr<IBaseFilter> m_pAudioStreamFilter;
+    CComPtr<IBaseFilter> m_pAudioDecoder;
+    CComPtr<IBaseFilter> m_pResampler;
+    CBackspin_VSinkFilter* m_pVideoSink = nullptr; // m_pSink, when that is for video.
+    CLSID m_videoDecoderClsid = {};                // The slot as it was at the build, for the segment thread.
+
+    // These outlast the file.
+    bool m_bD3D11DecodingActive = false;
+    bool m_bDecimationCapable = false;
+    bool m_bColorConversionPending = false;
 };

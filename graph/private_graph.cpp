@@ -1,0 +1,101 @@
+// The life of the private graph, from the first open to its release.
+#include "graph/private_graph.h"
+
+#include "graph/graph_building.h"
+#include "graph/graph_control.h"
+
+#include <shlwapi.h>
+
+namespace
+{
+
+// Without a clock the filters stream as fast as the sink takes their samples.
+void RemoveClock(IGraphBuilder* pGraph)
+{
+    const auto pMediaFilter = QueryAs<IMediaFilter>(pGraph);
+    CComPtr<IReferenceClock> pClock;
+    if (pMediaFilter && SUCCEEDED(pMediaFilter->GetSyncSource(&pClock)) && pClock)
+        (void)pMediaFilter->SetSyncSource(nullptr);
+}
+
+} // namespace
+
+HRESULT CPrivateGraph::EnsureOpened()
+{
+    if (!m_pEngine)
+        return E_POINTER;
+    if (m_pEngine->GetOpenFlag())
+        return S_OK;
+    return m_pEngine->Open(m_fileName.empty() ? nullptr : m_fileName.c_str());
+}
+
+HRESULT CPrivateGraph::PrepareGraph()
+{
+    if (m_bGraphBuilt)
+        return S_OK;
+    if (m_fileName.empty() || !PathFileExistsW(m_fileName.c_str()))
+        return E_FAIL;
+
+    const HRESULT hrBuild = NoThrow([&] { return BuildGraph(); });
+    RETURN_IF_FAILED(hrBuild);
+
+    m_pGraphSeeking = QueryAs<IMediaSeeking>(m_pGraph);
+    if (m_pGraphSeeking)
+    {
+        REFERENCE_TIME duration = 0;
+        const bool bKnown = SUCCEEDED(m_pGraphSeeking->GetDuration(&duration));
+        m_duration = bKnown ? duration : 0;
+        if (bKnown)
+            m_pEngine->SetDuration(duration);
+    }
+
+    m_pGraphEvents = QueryAs<IMediaEventEx>(m_pGraph);
+    if (!m_pGraphEvents)
+        return E_FAIL;
+
+    RemoveClock(m_pGraph);
+    m_bGraphBuilt = true;
+    return hrBuild;
+}
+
+HRESULT CPrivateGraph::ReleaseGraph()
+{
+    (void)StopGraph(m_pGraph); // RemoveAllFilters finds out whether it did.
+
+    m_pSplitterSeeking.Release();
+    m_pGraphSeeking.Release();
+    m_pGraphEvents.Release();
+
+    m_pSource.Release();
+    m_pSplitter.Release();
+    m_pAudioDecoder.Release();
+    m_pAudioStreamFilter.Release();
+    m_pVideoStreamFilter.Release();
+    m_pResampler.Release();
+    m_fileName.clear();
+
+    if (m_pSink)
+        (void)m_pSink->SetEventDelegate(nullptr);
+    m_pVideoSink = nullptr;
+    m_pSink.Release();
+    m_bGraphBuilt = false;
+
+    const HRESULT hr = RemoveAllFilters(m_pGraph);
+    m_pGraph.Release();
+    m_decoderStrings.clear();
+    return hr;
+}
+
+void CPrivateGraph::AdoptSink(IBaseFilter* pSink, LPCWSTR wszName)
+{
+    m_pSink = static_cast<CSinkFilter*>(pSink);
+    (void)m_pSink->SetEventDelegate(&m_sinkEventHandler);
+    (void)m_pGraph->AddFilter(pSink, wszName); // A failure shows when the sink is connected.
+}
+
+CComPtr<IBaseFilter> CPrivateGraph::FindSourceFilter() const
+{
+    CComPtr<IBaseFilter> pSource;
+    (void)m_pGraph->FindFilterByName(FilterNameFor(m_fileName).c_str(), &pSource);
+    return pSource;
+}
