@@ -130,7 +130,7 @@ STDMETHODIMP CBaseFilter::QueryFilterInfo(FILTER_INFO* pInfo)
         return E_POINTER;
     CAutoLock lock(m_graphLock);
     lstrcpynW(pInfo->achName, m_name.c_str(), MAX_FILTER_NAME);
-    pInfo->pGraph = CComPtr<IFilterGraph>(m_pGraph).Detach();
+    pInfo->pGraph = CComPtr<IFilterGraph>(m_pJoinedGraph).Detach();
     return S_OK;
 }
 
@@ -141,7 +141,7 @@ STDMETHODIMP CBaseFilter::JoinFilterGraph(IFilterGraph* pGraph, LPCWSTR wszName)
         {
             CAutoLock lock(m_graphLock);
             m_name = wszName ? wszName : L"";
-            m_pGraph = pGraph;
+            m_pJoinedGraph = pGraph;
             m_pEventSink = QueryAs<IMediaEventSink>(pGraph).Get();
             return S_OK;
         });

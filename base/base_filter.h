@@ -73,7 +73,7 @@ private:
 
     // Guards the fields below. Streaming threads may ask for them during a state change, so it is not the state lock.
     CCritSec m_graphLock;
-    IFilterGraph* m_pGraph = nullptr;
+    IFilterGraph* m_pJoinedGraph = nullptr;
     std::wstring m_name;
     CComPtr<IReferenceClock> m_pClock;
     REFERENCE_TIME m_tStart = 0;

@@ -53,6 +53,5 @@ STDMETHODIMP CPersistStream::GetSizeMax(ULARGE_INTEGER* pSize)
 {
     if (!pSize)
         return E_POINTER;
-    pSize->QuadPart = kVersionBytes + SizeMax();
-    return S_OK;
+    return NoThrow([&] { return SetResult(&pSize->QuadPart, kVersionBytes + SizeMax()); });
 }

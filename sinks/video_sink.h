@@ -9,6 +9,8 @@
 
 constexpr wchar_t kVideoSinkName[] = L"Vantorel Backspin (Sink Video)";
 
+SinkInterlaceMode InterlaceModeOf(DWORD dwInterlaceFlags, bool bField1First);
+
 // The end of the decoding graph's video branch. It keeps the decoder's samples themselves, not copies.
 class CBackspin_VSinkFilter final : public CSinkFilter,
                                     public IMFGetService,

@@ -39,13 +39,6 @@ bool MeetsRequest(REFGUID subtype, SinkPixelType requested)
     return false;
 }
 
-SinkInterlaceMode InterlaceModeOf(DWORD dwInterlaceFlags, bool bField1First)
-{
-    if (!(dwInterlaceFlags & AMINTERLACE_IsInterlaced))
-        return SinkInterlaceMode::Progressive;
-    return bField1First ? SinkInterlaceMode::Field1First : SinkInterlaceMode::Field2First;
-}
-
 bool IsField1First(IMediaSample2* pSample)
 {
     AM_SAMPLE2_PROPERTIES properties = {};
@@ -91,6 +84,13 @@ std::span<const PreferredType> PreferredTypes(SinkPixelType requested)
 }
 
 } // namespace
+
+SinkInterlaceMode InterlaceModeOf(DWORD dwInterlaceFlags, bool bField1First)
+{
+    if (!(dwInterlaceFlags & AMINTERLACE_IsInterlaced))
+        return SinkInterlaceMode::Progressive;
+    return bField1First ? SinkInterlaceMode::Field1First : SinkInterlaceMode::Field2First;
+}
 
 STDMETHODIMP CBackspin_VSinkFilter::SetFormat(const void* pBlock)
 {
