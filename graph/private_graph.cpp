@@ -18,6 +18,21 @@ void RemoveClock(IGraphBuilder* pGraph)
         (void)pMediaFilter->SetSyncSource(nullptr);
 }
 
+// After a start that failed halfway the graph counts as stopped while some of its filters are paused. Those cannot be
+// disconnected, and Wine's graph manager would try for ever when it is released.
+void StopStragglers(IGraphBuilder* pGraph, IBaseFilter* pSink)
+{
+    // The sink goes first, as it may be holding the others' threads.
+    if (pSink)
+        (void)pSink->Stop();
+    for (const CComPtr<IBaseFilter>& pFilter : FiltersOf(pGraph))
+    {
+        FILTER_STATE state = State_Stopped;
+        if (SUCCEEDED(pFilter->GetState(0, &state)) && state != State_Stopped)
+            (void)pFilter->Stop();
+    }
+}
+
 } // namespace
 
 HRESULT CPrivateGraph::EnsureOpened()
@@ -61,6 +76,7 @@ HRESULT CPrivateGraph::PrepareGraph()
 HRESULT CPrivateGraph::ReleaseGraph()
 {
     (void)StopGraph(m_pGraph); // RemoveAllFilters finds out whether it did.
+    StopStragglers(m_pGraph, m_pSink);
 
     m_pSplitterSeeking.Release();
     m_pGraphSeeking.Release();

@@ -24,6 +24,16 @@ bool IsPicture(const std::wstring& fileName)
     return std::ranges::any_of(kPictureExtensions, [&](LPCWSTR wsz) { return _wcsicmp(wszExtension, wsz) == 0; });
 }
 
+bool HasLoaded(IFileSourceFilter* pSource, const std::wstring& fileName)
+{
+    LPOLESTR wszLoaded = nullptr;
+    CMediaType type;
+    if (FAILED(pSource->GetCurFile(&wszLoaded, &type)))
+        return false;
+    const TaskMemory<wchar_t> pLoaded(wszLoaded);
+    return pLoaded && fileName == pLoaded.get();
+}
+
 template <class Value>
 HRESULT SetParam(IDemuxPID2* pDemux, DWORD id, Value value)
 {
@@ -69,7 +79,8 @@ HRESULT CPrivateGraph::BuildGraph()
 
 HRESULT CPrivateGraph::AddSourceFilter()
 {
-    if (!m_pSource)
+    const bool bHeldBefore = m_pSource != nullptr;
+    if (!bHeldBefore)
     {
         CLSID& clsid = m_settings.slots[FilterSlot::Source];
         if (clsid == GUID_NULL && IsPicture(m_fileName))
@@ -86,7 +97,11 @@ HRESULT CPrivateGraph::AddSourceFilter()
 
     RETURN_IF_FAILED(AddHeldFilter(m_pGraph, m_pSource, name.c_str()));
     const auto pFileSource = QueryAs<IFileSourceFilter>(m_pSource);
-    return pFileSource && !m_fileName.empty() ? pFileSource->Load(m_fileName.c_str(), nullptr) : E_FAIL;
+    if (!pFileSource || m_fileName.empty())
+        return E_FAIL;
+
+    // A source is loaded once in its life: Wine's, for one, would never close the file that it opened first.
+    return bHeldBefore && HasLoaded(pFileSource, m_fileName) ? S_OK : pFileSource->Load(m_fileName.c_str(), nullptr);
 }
 
 // S_FALSE when the graph has to do without one.

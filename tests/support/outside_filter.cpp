@@ -101,6 +101,12 @@ public:
         return QueryOutside(riid, ppv) ? S_OK : FakeFilter::NonDelegatingQueryInterface(riid, ppv);
     }
 
+    STDMETHODIMP GetState(DWORD dwMilliseconds, FILTER_STATE* pState) override
+    {
+        ++m_pScript->stateQueries;
+        return FakeFilter::GetState(dwMilliseconds, pState);
+    }
+
     STDMETHODIMP Pause() override
     {
         RETURN_IF_FAILED(m_pScript->onPause ? m_pScript->onPause() : S_OK);

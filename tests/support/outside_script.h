@@ -5,6 +5,7 @@
 #include "base/media_type.h"
 #include "base/sync.h"
 
+#include <atomic>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -57,6 +58,7 @@ public:
     LPCWSTR wszDecoderString = nullptr;
     std::wstring loadedFile;
     int instances = 0;
+    std::atomic<int> stateQueries = 0;
 
 private:
     HRESULT RecordText(const std::string& text);
