@@ -108,6 +108,8 @@ TEST_F(Opening, AConfiguredSourceLoadsTheWholeOfALongName)
 {
     m_fileName = MakeFile(std::wstring(130, L'n') + L".avi");
     EXPECT_EQ(Build(), "Source > VideoDecoder1 > Sink");
+    CComPtr<IBaseFilter> pSource;
+    EXPECT_EQ(m_pGraph->FindFilterByName(m_fileName.substr(0, 127).c_str(), &pSource), S_OK);
     EXPECT_EQ(source->loadedFile, m_fileName);
 }
 
