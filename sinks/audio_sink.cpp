@@ -4,6 +4,19 @@
 #include "sinks/audio_cut.h"
 #include "sinks/audio_input_pin.h"
 
+namespace
+{
+
+// Wine's MPEG audio decoder counts in unsigned nanoseconds, so the negative times of the lead-in after a seek come out
+// some 584 years late.
+REFERENCE_TIME Unwrapped(REFERENCE_TIME t)
+{
+    constexpr REFERENCE_TIME kPeriod = UINT64_MAX / 100;
+    return t > kPeriod / 2 ? t - kPeriod : t;
+}
+
+} // namespace
+
 CUnknown* CBackspin_ASinkFilter::CreateInstance(IUnknown* pOuter, HRESULT* phr)
 {
     return NewObject(phr, [&] { return new CBackspin_ASinkFilter(pOuter); });
@@ -81,6 +94,7 @@ bool CBackspin_ASinkFilter::TakeIn(IMediaSample* pSample)
 {
     TimeSpan streamTimes;
     (void)pSample->GetTime(&streamTimes.tStart, &streamTimes.tStop);
+    streamTimes = {Unwrapped(streamTimes.tStart), Unwrapped(streamTimes.tStop)};
     const LONG length = pSample->GetActualDataLength();
     if (length <= 0)
         return false;
