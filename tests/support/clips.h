@@ -40,7 +40,7 @@ constexpr Clip kTwoFrameClip = {"mjpeg_two_frames.avi", 2, 25};
 constexpr Clip kStereoClip = {"stereo.wav", 264'600, 44'100};
 constexpr Clip kSixChannelClip = {"six_channels.wav", 220'807, 96'000};
 constexpr Clip kBriefSoundClip = {"brief.wav", 100, 44'100};
-constexpr Clip kEightBitClip = {"mono_8bit.wav", 60'001, 22'050};
+constexpr Clip kEightBitClip = {"mono_8bit.wav", 60'000, 22'050};
 constexpr Clip kMp3Clip = {"tone.mp3", 176'400, 44'100}; // A plain tone, to which the encoder adds some silence.
 
 // The two streams of one file.
