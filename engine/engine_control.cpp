@@ -14,7 +14,7 @@ HRESULT CReverseEngine::StartThreads()
     (void)EnableSinks(TRUE);
     m_reading = Reading::First;
     m_bStreamEnded = false;
-    m_bSeeked = false;
+    m_bQuickSeek = false;
     m_bDeliveryEnabled = true;
 
     // The output thread comes first, as the segment thread posts to it.
@@ -159,7 +159,7 @@ HRESULT CReverseEngine::EndSeek(REFERENCE_TIME* pCurrent, REFERENCE_TIME* pStop)
         (void)FlushSink();
 
     // A segment that was under way may have used up the sink's flag, or none may have since an earlier request.
-    m_bSinkMayHaveGaps = m_bQuickSeek.load();
+    m_bSinkMayHaveGaps = m_bQuickSeek = m_bQuickSeekRequested.exchange(false);
     if (m_pVideoSink)
         m_pVideoSink->SetQuickSeekFlag(m_bQuickSeek);
 
@@ -167,14 +167,13 @@ HRESULT CReverseEngine::EndSeek(REFERENCE_TIME* pCurrent, REFERENCE_TIME* pStop)
     m_bRereading = m_bDiscontinuity = true;
     m_bStreamEnded = false;
     m_bDeliveryEnabled = false;
-    m_bSeeked = true;
     m_bSeekInProgress = false;
     return S_OK;
 }
 
 void CReverseEngine::SetQuickSeek(DWORD dwValue)
 {
-    m_bQuickSeek = dwValue != 0;
+    m_bQuickSeekRequested = dwValue != 0;
     if (m_pVideoSink)
     {
         m_pVideoSink->SetQuickSeekFlag(true);

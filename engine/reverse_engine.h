@@ -253,7 +253,7 @@ private:
     std::atomic<bool> m_bUseMediaTime = false;
     std::atomic<bool> m_bDeliveryEnabled = false;
     std::atomic<bool> m_bSeekInProgress = false;
-    std::atomic<bool> m_bSeeked = false;
-    std::atomic<bool> m_bQuickSeek = false;
-    std::atomic<bool> m_bSinkMayHaveGaps = false; // A quick seek has cut a segment short.
+    std::atomic<bool> m_bQuickSeekRequested = false; // For the next seek.
+    std::atomic<bool> m_bQuickSeek = false;          // From that seek until its first segment is in.
+    std::atomic<bool> m_bSinkMayHaveGaps = false;    // A quick seek has cut a segment short.
 };

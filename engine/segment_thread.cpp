@@ -58,8 +58,7 @@ void CReverseEngine::ReadFirstSegment()
 
 void CReverseEngine::ContinueReading()
 {
-    if (m_bSeeked.exchange(false))
-        m_bQuickSeek = false;
+    m_bQuickSeek = m_bQuickSeekRequested = false;
     m_segmentThread.mailbox.SetFollowUp(Command::Work);
 }
 
@@ -101,7 +100,7 @@ HRESULT CReverseEngine::GetNextStopTime(REFERENCE_TIME* pTime)
 
 REFERENCE_TIME CReverseEngine::SegmentLength() const
 {
-    return m_bSeeked && m_bQuickSeek ? kQuickSeekSegmentLength : m_tSegmentLength;
+    return m_bQuickSeek ? kQuickSeekSegmentLength : m_tSegmentLength;
 }
 
 void CReverseEngine::StopReading(Reading reason)
