@@ -26,3 +26,11 @@ AudioCut CutAudioBlock(TimeSpan block, LONG length, UINT32 frameSize, REFERENCE_
     const INT64 kept = std::min<INT64>((bytes + frameSize - 1) / frameSize * frameSize, length);
     return {static_cast<LONG>(kept), block.TimeAt(kept, length)};
 }
+
+REFERENCE_TIME UntrimmedStart(TimeSpan block, UINT32 frameCount, UINT32 samplesPerSecond)
+{
+    const double unitsPerFrame = static_cast<double>(kUnitsPerSecond) / samplesPerSecond;
+    const double missing = frameCount * unitsPerFrame - block.Length();
+    const bool bTrimmed = missing >= 1 && missing <= unitsPerFrame + kRoundingError;
+    return bTrimmed ? block.tStart - std::llround(missing) : block.tStart;
+}

@@ -107,6 +107,9 @@ bool CBackspin_ASinkFilter::TakeIn(IMediaSample* pSample)
             m_tEarliestReceived = times.tStop;
         return false;
     }
+    const UINT32 frameSize = SampleFrameSize(m_format.channels, m_format.bitsPerSample);
+    if (m_bFirstSamplePending && streamTimes.tStart == 0 && m_window.tStart > 0)
+        times.tStart = UntrimmedStart(times, length / frameSize, m_format.samplesPerSecond);
     NoteFirstSample(times.tStart);
     const bool bCounts = times.tStop > 0;
     const bool bBelongs = BelongsToSegment(times.tStart);
@@ -114,7 +117,6 @@ bool CBackspin_ASinkFilter::TakeIn(IMediaSample* pSample)
 
     if (times.tStop > m_window.tStop)
     {
-        const UINT32 frameSize = SampleFrameSize(m_format.channels, m_format.bitsPerSample);
         const AudioCut cut = CutAudioBlock(times, length, frameSize, m_window.tStop);
         times.tStop = cut.tStop;
         streamTimes.tStop = streamTimes.tStart + times.Length();

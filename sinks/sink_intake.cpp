@@ -58,7 +58,9 @@ void CSinkFilter::OnEndFlush()
 void CSinkFilter::OnNewSegment(REFERENCE_TIME tStart)
 {
     CAutoLock lock(m_ListLock);
-    if (m_intake == Intake::Cancelled)
+
+    // Until a flush has ended, an announcement is a late one for the segment that was given up.
+    if (m_intake == Intake::Cancelled || m_pPin->IsFlushing())
         return;
     OnSegmentAnnounced(tStart);
     m_bFirstSamplePending = true;
