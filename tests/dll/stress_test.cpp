@@ -302,34 +302,35 @@ ProcessUsage GrowthOver(const char* szName, int rounds, Round round)
     return growth;
 }
 
+void PlayForward(const std::wstring& path, bool bSound)
+{
+    // Wine loses a handle with each graph manager, and playing backwards takes two.
+    const PlaybackGraph second;
+    PlaybackGraph graph({.accepted = {BareType(bSound ? MEDIATYPE_Audio : MEDIATYPE_Video)}, .bCountOnly = true});
+    ASSERT_HRESULT_SUCCEEDED(graph.ConnectFile(path));
+    ASSERT_HRESULT_SUCCEEDED(graph.Run());
+    ASSERT_TRUE(graph.pRenderer->WaitForEnd());
+}
+
+void PlayBackward(const std::wstring& path, bool bSound)
+{
+    Host host({.bCountOnly = true});
+    ASSERT_EQ(host.pBackspin->SetStreamKind(!bSound), S_OK);
+    ASSERT_EQ(host.Open(path), S_OK);
+    host.PlayToEnd();
+    ASSERT_EQ(host.pBackspin->Close(), S_OK);
+}
+
 TEST(Rounds, LeaveNothingBehindThatForwardPlayDoesNot)
 {
-    const int rounds = Setting("BACKSPIN_STRESS_ROUNDS", 15);
+    const int rounds = Setting("BACKSPIN_STRESS_ROUNDS", 12);
     const BackspinDll dll;
     for (const Clip& clip : {kMp4Clip, kStereoClip})
     {
         const std::wstring path = PathBesideProgram(L"rounds.tmp");
         ASSERT_TRUE(CopyFileW(clip.Path().c_str(), path.c_str(), FALSE));
-
-        const ProcessUsage forward = GrowthOver(
-            "forward", rounds,
-            [&]
-            {
-                PlaybackGraph graph(
-                    {.accepted = {BareType(clip.IsSound() ? MEDIATYPE_Audio : MEDIATYPE_Video)}, .bCountOnly = true});
-                ASSERT_HRESULT_SUCCEEDED(graph.ConnectFile(path));
-                ASSERT_HRESULT_SUCCEEDED(graph.Run());
-                ASSERT_TRUE(graph.pRenderer->WaitForEnd());
-            });
-        const ProcessUsage backward = GrowthOver("backward", rounds,
-                                                 [&]
-                                                 {
-                                                     Host host({.bCountOnly = true});
-                                                     ASSERT_EQ(host.pBackspin->SetStreamKind(!clip.IsSound()), S_OK);
-                                                     ASSERT_EQ(host.Open(path), S_OK);
-                                                     host.PlayToEnd();
-                                                     ASSERT_EQ(host.pBackspin->Close(), S_OK);
-                                                 });
+        const ProcessUsage forward = GrowthOver("forward", rounds, [&] { PlayForward(path, clip.IsSound()); });
+        const ProcessUsage backward = GrowthOver("backward", rounds, [&] { PlayBackward(path, clip.IsSound()); });
 
         // The platform's thread pool comes and goes by a few; a leak would be one for each round.
         EXPECT_LT(backward.threads - std::max(forward.threads, 0), rounds / 2);

@@ -22,7 +22,7 @@ int CountThreads()
 // Wine's GetProcessHandleCount answers 0. Handles are small multiples of four, so each can be tried.
 int CountHandles()
 {
-    constexpr UINT_PTR kHighest = 0x8000;
+    constexpr UINT_PTR kHighest = 0x40000;
     int count = 0;
     for (UINT_PTR value = 4; value <= kHighest; value += 4)
     {
