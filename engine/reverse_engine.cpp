@@ -30,6 +30,8 @@ HRESULT CReverseEngine::Open(LPCWSTR wszFile)
 
     if (m_owner.IsOutput10Bit())
         m_formatCode = EngineFormatCode::Rgb10Bit;
+    else if (m_formatCode == EngineFormatCode::Rgb10Bit) // Left over from the last file.
+        m_formatCode = EngineFormatCode::Rgb32TopDown;
     const SinkVideoFormat requested = {.width = m_video.width,
                                        .height = m_video.height,
                                        .aspectX = m_video.aspectX,

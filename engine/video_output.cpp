@@ -98,7 +98,7 @@ HRESULT CReverseEngine::CopyToOutput(IMediaSample* pOutput, const PictureLayout&
 {
     if (m_decodedMemory == DecodedMemory::Gpu)
     {
-        return GetSampleTexture(pOutput) ? CopyTextureSample(pOutput, pDecoded, FALSE)
+        return GetSampleTexture(pOutput) ? CopyTexturePicture(pOutput, pDecoded)
                                          : CopyTextureToSample(pOutput, outputLayout, pDecoded);
     }
     if (IsSystemMemorySample(pOutput))

@@ -8,6 +8,12 @@ constexpr OutputForm kTenBitForm = {&MEDIASUBTYPE_A2B10G10R10, BI_RGB, 32, false
 
 } // namespace
 
+// A colour space that is set while a file is open is meant for the next one.
+bool CBackspinSrcFilter::DeliversTenBits() const
+{
+    return m_pEngine->GetOpenFlag() ? m_pEngine->GetVideoFormatCode() == EngineFormatCode::Rgb10Bit : IsOutput10Bit();
+}
+
 // Every form as VIDEOINFOHEADER2, then every form as VIDEOINFOHEADER.
 HRESULT CBackspinSrcFilter::GetVideoMediaType(int position, CMediaType* pType)
 {
@@ -15,7 +21,8 @@ HRESULT CBackspinSrcFilter::GetVideoMediaType(int position, CMediaType* pType)
         return E_POINTER;
     const EngineVideoFormat video = m_pEngine->GetVideoFormat();
     const size_t index = position;
-    if (IsOutput10Bit())
+    CAutoLock lock(m_outputLock);
+    if (DeliversTenBits())
         return index == 0 ? MakeVideoInfo2Type(*pType, kTenBitForm, video, HasDXGIResManager()) : VFW_S_NO_MORE_ITEMS;
 
     const auto forms = OutputFormsOf(m_pEngine->GetVideoFormatCode());
@@ -32,7 +39,7 @@ HRESULT CBackspinSrcFilter::CheckVideoMediaType(const CMediaType* pType)
         return E_POINTER;
     if (pType->majortype != MEDIATYPE_Video)
         return VFW_E_TYPE_NOT_ACCEPTED;
-    if (IsOutput10Bit())
+    if (DeliversTenBits())
         return pType->subtype == *kTenBitForm.pSubtype ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 
     const auto forms = OutputFormsOf(m_pEngine->GetVideoFormatCode());

@@ -92,8 +92,10 @@ STDMETHODIMP CBackspinSrcFilter::SetStreamKind(BOOL bVideo)
                 m_pEngine->KeepRangeForNextOpen();
                 (void)Close();
             }
-            RetirePin();
+
+            // The kind comes first: anybody who asks for the pin from now on causes the next one to be made.
             m_settings.bVideo = bVideo != FALSE;
+            RetirePin();
             m_pEngine->SetStreamFlags(bVideo ? StreamFlags::Video : StreamFlags::Audio);
             return bReopen ? Open(fileName.c_str(), m_settings.dwOpenFlag) : S_OK;
         });

@@ -47,7 +47,11 @@ HRESULT CBackspinOutputPin::CheckMediaType(const CMediaType* pType)
 
 HRESULT CBackspinOutputPin::GetMediaType(int position, CMediaType* pType)
 {
-    CAutoLock lock(m_stateLock);
+    // A connected renderer may ask on the output thread, for which a stop or a seek waits with the lock held. The
+    // formats do not change during a connection.
+    std::optional<CAutoLock> lock;
+    if (!IsConnected())
+        lock.emplace(m_stateLock);
     return m_kind == PinKind::Video ? m_source.GetVideoMediaType(position, pType)
                                     : m_source.GetAudioMediaType(position, pType);
 }
@@ -60,7 +64,12 @@ HRESULT CBackspinOutputPin::SetMediaType(const CMediaType* pType)
 
 HRESULT CBackspinOutputPin::CheckConnect(IPin* pOther)
 {
-    return m_bRetired ? VFW_E_NOT_IN_GRAPH : CBaseOutputPin::CheckConnect(pOther);
+    if (m_bRetired)
+        return VFW_E_NOT_IN_GRAPH;
+
+    // The other pin may still be attached to this one's predecessor, if its filter was the last to stop.
+    m_source.ReleaseRetiredPins();
+    return CBaseOutputPin::CheckConnect(pOther);
 }
 
 // Textures go only to a renderer that works on the filter's own device.

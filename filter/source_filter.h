@@ -35,6 +35,9 @@ public:
     int GetPinCount() override { return 1; }
     CBasePin* GetPin(int index) override;
 
+    // Under the filter's lock. Frees the former pins' peers, and the pins that nobody holds any more.
+    void ReleaseRetiredPins();
+
     // --- The file and the states (filter_states.cpp) ---
     STDMETHODIMP Open(LPCWSTR wszFile, DWORD dwFlag) override;
     STDMETHODIMP Close() override;
@@ -151,8 +154,8 @@ private:
     CBackspinOutputPin* OutputPin();
     CBackspinOutputPin* ConnectedPin();
     void RetirePin();
-    void ReleaseRetiredPins();
 
+    bool DeliversTenBits() const;
     void ChooseMp3Filters();
     void WaitForFirstFrames();
     HRESULT Seek(TimeSpan positions);

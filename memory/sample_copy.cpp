@@ -29,6 +29,26 @@ void CopyPropertyRecord(IMediaSample2* pTarget, IMediaSample2* pSource)
     (void)pTarget->SetProperties(sizeof(record), reinterpret_cast<const BYTE*>(&record));
 }
 
+HRESULT CopyTexture(IMediaSample* pTarget, IMediaSample* pSource, bool bAnySize)
+{
+    SampleSurface source;
+    SampleSurface target;
+    RETURN_IF_FAILED(GetSampleSurface(pSource, source));
+    RETURN_IF_FAILED(GetSampleSurface(pTarget, target));
+
+    // Direct3D reports nothing when it refuses a copy.
+    const bool bSameSize = source.desc.Width == target.desc.Width && source.desc.Height == target.desc.Height;
+    if (source.pDevice != target.pDevice || source.desc.Format != target.desc.Format || !(bSameSize || bAnySize))
+        return E_FAIL;
+
+    // A decoder's samples may be slices of one texture array.
+    const D3D11_BOX common = {
+        0, 0, 0, std::min(source.desc.Width, target.desc.Width), std::min(source.desc.Height, target.desc.Height), 1};
+    target.pContext->CopySubresourceRegion(target.pTexture, target.subresource, 0, 0, 0, source.pTexture,
+                                           source.subresource, &common);
+    return S_OK;
+}
+
 } // namespace
 
 HRESULT CopySample(IMediaSample* pTarget, IMediaSample* pSource, BOOL bCopyProperties)
@@ -54,20 +74,13 @@ HRESULT CopySample(IMediaSample* pTarget, IMediaSample* pSource, BOOL bCopyPrope
 
 HRESULT CopyTextureSample(IMediaSample* pTarget, IMediaSample* pSource, BOOL bCopyProperties)
 {
-    SampleSurface source;
-    SampleSurface target;
-    RETURN_IF_FAILED(GetSampleSurface(pSource, source));
-    RETURN_IF_FAILED(GetSampleSurface(pTarget, target));
-
-    // Direct3D reports nothing when it refuses a copy.
-    if (source.pDevice != target.pDevice || source.desc.Format != target.desc.Format ||
-        source.desc.Width != target.desc.Width || source.desc.Height != target.desc.Height)
-        return E_FAIL;
-
-    // A decoder's samples may be slices of one texture array.
-    target.pContext->CopySubresourceRegion(target.pTexture, target.subresource, 0, 0, 0, source.pTexture,
-                                           source.subresource, nullptr);
+    RETURN_IF_FAILED(CopyTexture(pTarget, pSource, false));
     return bCopyProperties ? CopySampleProperties(pTarget, pSource) : S_OK;
+}
+
+HRESULT CopyTexturePicture(IMediaSample* pTarget, IMediaSample* pSource)
+{
+    return CopyTexture(pTarget, pSource, true);
 }
 
 HRESULT CopySampleProperties(IMediaSample* pTarget, IMediaSample* pSource)

@@ -9,6 +9,9 @@ HRESULT CopySample(IMediaSample* pTarget, IMediaSample* pSource, BOOL bCopyPrope
 // On the GPU. E_FAIL unless the two textures agree in device, format and size.
 HRESULT CopyTextureSample(IMediaSample* pTarget, IMediaSample* pSource, BOOL bCopyProperties);
 
+// The same without properties, and for textures of any sizes: copies the top left part that both have.
+HRESULT CopyTexturePicture(IMediaSample* pTarget, IMediaSample* pSource);
+
 // Times, media times, media type and flags. What the source lacks is cleared. Always S_OK.
 HRESULT CopySampleProperties(IMediaSample* pTarget, IMediaSample* pSource);
 

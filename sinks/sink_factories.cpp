@@ -22,20 +22,48 @@ std::optional<DWORD> Register(const CFactoryTemplate& factoryTemplate)
     return std::nullopt;
 }
 
+// Wine ignores a second registration of a class, so the first filter to go would take the classes with it. All the
+// threads are in one apartment and share one registration instead: the first makes it, and the last revokes it.
+class CSharedRegistration
+{
+public:
+    void Join()
+    {
+        CAutoLock lock(m_lock);
+        if (m_threads++ > 0)
+            return;
+        m_dwVideoSinkFactory = Register(g_VideoSinkTemplate);
+        m_dwAudioSinkFactory = Register(g_AudioSinkTemplate);
+    }
+
+    void Leave()
+    {
+        CAutoLock lock(m_lock);
+        if (--m_threads > 0)
+            return;
+        for (const auto& dwCookie : {m_dwVideoSinkFactory, m_dwAudioSinkFactory})
+        {
+            if (dwCookie)
+                (void)CoRevokeClassObject(*dwCookie);
+        }
+    }
+
+private:
+    CCritSec m_lock;
+    int m_threads = 0;
+    std::optional<DWORD> m_dwVideoSinkFactory;
+    std::optional<DWORD> m_dwAudioSinkFactory;
+};
+
+CSharedRegistration g_registration;
+
 void RegisterSinkFactories(SinkFactoryThreadContext* pContext)
 {
     const CMultithreadedApartment apartment;
-    const auto dwVideoSinkFactory = Register(g_VideoSinkTemplate);
-    const auto dwAudioSinkFactory = Register(g_AudioSinkTemplate);
-
+    g_registration.Join();
     pContext->ready.Set();
     pContext->stop.Wait();
-
-    for (const auto& dwCookie : {dwVideoSinkFactory, dwAudioSinkFactory})
-    {
-        if (dwCookie)
-            (void)CoRevokeClassObject(*dwCookie);
-    }
+    g_registration.Leave();
 }
 
 DWORD WINAPI SinkFactoryThreadProc(void* pContext)

@@ -28,5 +28,5 @@ struct SinkFactoryThreadContext
 // Returns when the class objects are registered. Fails when the thread or an event could not be made.
 HRESULT StartSinkFactoryThread(SinkFactoryThreadContext* pContext);
 
-// Returns when they are revoked. The context's destructor calls it.
+// Returns when they are revoked, unless another context still needs them. The context's destructor calls it.
 void StopSinkFactoryThread(SinkFactoryThreadContext* pContext);

@@ -75,8 +75,11 @@ HRESULT CBackspin_VInputPin::GetMemObjFormat(UINT* pWidth, UINT* pHeight, MemObj
 {
     SinkVideoFormat connected;
     RETURN_IF_FAILED(m_videoSink.GetFormat(&connected));
-    SetIfGiven(pWidth, connected.width);
-    SetIfGiven(pHeight, connected.height);
+
+    // The decoder writes the whole bitmap, which may be larger than the picture.
+    const auto format = ReadVideoFormat(CurrentMediaType());
+    SetIfGiven(pWidth, format ? format->bitmap.biWidth : connected.width);
+    SetIfGiven(pHeight, format ? format->AbsoluteHeight() : connected.height);
     SetIfGiven(pFormat, connected.pixelType == SinkPixelType::Yuy2       ? MemObjFormat::Yuy2
                         : connected.pixelType == SinkPixelType::Rgb10Bit ? MemObjFormat::Rgb10Bit
                                                                          : MemObjFormat::Rgb32);
