@@ -18,10 +18,10 @@ enum class Shade
 class Picture
 {
 public:
-    Picture(std::span<const BYTE> data, const VideoFormat& format)
+    Picture(std::span<const BYTE> data, const VideoFormat& format, bool bTenBit)
         : width(format.source.right ? format.source.right : format.bitmap.biWidth), height(format.AbsoluteHeight()),
           m_data(data), m_stride(BitmapStride(format.bitmap.biWidth, format.bitmap.biBitCount)),
-          m_bRgb(format.bitmap.biBitCount == 32), m_bBottomUp(m_bRgb && format.bitmap.biHeight > 0)
+          m_bRgb(format.bitmap.biBitCount == 32), m_bBottomUp(m_bRgb && format.bitmap.biHeight > 0), m_bTenBit(bTenBit)
     {
     }
 
@@ -31,7 +31,8 @@ public:
     Shade ShadeAt(int stripe, int y) const
     {
         const int x = (2 * stripe + 1) * width / (2 * kStripes);
-        const BYTE level = m_data[(m_bBottomUp ? height - 1 - y : y) * m_stride + (m_bRgb ? 4 * x + 1 : 2 * x)];
+        const size_t at = (m_bBottomUp ? height - 1 - y : y) * m_stride + (m_bRgb ? 4 * x + 1 : 2 * x);
+        const BYTE level = m_bTenBit ? m_data[at] >> 4 | m_data[at + 1] << 4 : m_data[at];
         return level < 80 ? Shade::Black : level < 176 ? Shade::Grey : Shade::White;
     }
 
@@ -53,6 +54,7 @@ private:
     const size_t m_stride;
     const bool m_bRgb;
     const bool m_bBottomUp;
+    const bool m_bTenBit;
 };
 
 int ReadSoundIndex(const BYTE* pFrame, const WAVEFORMATEX& format)
@@ -74,9 +76,9 @@ int ReadSoundIndex(const BYTE* pFrame, const WAVEFORMATEX& format)
 
 } // namespace
 
-int ReadPictureNumber(std::span<const BYTE> data, const VideoFormat& format)
+int ReadPictureNumber(std::span<const BYTE> data, const VideoFormat& format, bool bTenBit)
 {
-    const Picture picture(data, format);
+    const Picture picture(data, format, bTenBit);
     if (!picture.IsWhole())
         return kUnreadable;
 
@@ -96,7 +98,7 @@ int ReadPictureNumber(std::span<const BYTE> data, const VideoFormat& format)
 std::vector<int> ReadNumbers(std::span<const BYTE> data, const AM_MEDIA_TYPE& type)
 {
     if (const auto format = ReadVideoFormat(type))
-        return {ReadPictureNumber(data, *format)};
+        return {ReadPictureNumber(data, *format, type.subtype == MEDIASUBTYPE_A2B10G10R10)};
 
     const auto* pFormat = FormatBlockAs<WAVEFORMATEX>(type);
     if (type.formattype != FORMAT_WaveFormatEx || !pFormat || data.size() % pFormat->nBlockAlign != 0)

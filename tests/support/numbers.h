@@ -12,8 +12,8 @@ constexpr int kUnreadable = -1;
 // Sound of eight bits holds its index modulo this.
 constexpr int kEightBitModulus = 251;
 
-// The number of a YUY2 or RGB32 picture. kUnreadable when it is flipped, sheared, cut short or not of a clip.
-int ReadPictureNumber(std::span<const BYTE> data, const VideoFormat& format);
+// The number of a YUY2 or 32-bit picture. kUnreadable when it is flipped, sheared, cut short or not of a clip.
+int ReadPictureNumber(std::span<const BYTE> data, const VideoFormat& format, bool bTenBit = false);
 
 // One number for a picture, or one for each PCM sample frame.
 std::vector<int> ReadNumbers(std::span<const BYTE> data, const AM_MEDIA_TYPE& type);

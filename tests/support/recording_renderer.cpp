@@ -1,7 +1,10 @@
 #include "tests/support/recording_renderer.h"
 
 #include "base/allocator.h"
+#include "memory/sample_texture.h"
+#include "tests/support/device_services.h"
 #include "tests/support/fake_filter.h"
+#include "tests/support/sample_numbers.h"
 #include "tests/support/waiting.h"
 
 #include <gtest/gtest.h>
@@ -53,8 +56,16 @@ class RecordingRenderer::Pin : public FakeInputPin
 {
 public:
     explicit Pin(RecordingRenderer& renderer)
-        : FakeInputPin(renderer, renderer.m_filterLock, L"In", renderer.m_options.accepted), m_renderer(renderer)
+        : FakeInputPin(renderer, renderer.m_filterLock, L"In", renderer.m_options.accepted), m_renderer(renderer),
+          m_services(GetOwner(), renderer.m_options.pDeviceManager)
     {
+    }
+
+    STDMETHODIMP NonDelegatingQueryInterface(REFIID riid, void** ppv) override
+    {
+        if (riid == IID_IMFGetService && m_renderer.m_options.pDeviceManager)
+            return GetInterface<IMFGetService>(&m_services, ppv);
+        return FakeInputPin::NonDelegatingQueryInterface(riid, ppv);
     }
 
     STDMETHODIMP GetAllocator(IMemAllocator** ppAllocator) override
@@ -110,6 +121,7 @@ public:
 
 private:
     RecordingRenderer& m_renderer;
+    DeviceServices m_services;
 };
 
 RecordingRenderer::RecordingRenderer(RendererOptions options)
@@ -310,11 +322,9 @@ void RecordingRenderer::Record(IMediaSample* pSample)
     sample.bPreroll = pSample->IsPreroll() == S_OK;
     MediaTypePtr pType;
     sample.bNewType = pSample->GetMediaType(&pType) == S_OK;
+    sample.bTexture = GetSampleTexture(pSample) != nullptr;
 
-    BYTE* pData = nullptr;
-    std::vector<int> numbers = {kUnreadable};
-    if (SUCCEEDED(pSample->GetPointer(&pData)) && pData && sample.length > 0)
-        numbers = ReadNumbers({pData, static_cast<size_t>(sample.length)}, m_pPin->CurrentMediaType());
+    const std::vector<int> numbers = ReadSampleNumbers(pSample, m_pPin->CurrentMediaType());
     sample.number = numbers.front();
 
     for (Recording* pRecording : {&m_everything, &m_latest})

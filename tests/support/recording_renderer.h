@@ -18,6 +18,9 @@ struct RendererOptions
     // Changes to the video type that are asked for on the first buffer.
     LONG extraStridePixels = 0;
     bool bNegateHeight = false;
+
+    // With a DXGI device manager, the pin offers that device for textures.
+    CComPtr<IUnknown> pDeviceManager = {};
 };
 
 struct RecordedSample
@@ -32,6 +35,7 @@ struct RecordedSample
     bool bSyncPoint = false;
     bool bPreroll = false;
     bool bNewType = false;
+    bool bTexture = false;
 };
 
 struct Recording
