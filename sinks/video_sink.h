@@ -111,7 +111,6 @@ private:
     bool m_bInBandTypePending = false;
     CFrameThinner m_thinner;
     std::optional<TimeSpan> m_border; // The oldest frame of the segments so far.
-    bool m_bStartsElsewhere = false;
     bool m_bOldestFramesDropped = false;
 
     std::atomic<UINT> m_option = 0;

@@ -30,10 +30,10 @@ void CBackspin_VSinkFilter::OnSetSegment(TimeSpan window)
 }
 
 // The times of a stream that starts elsewhere than asked cannot be held against the window: one frame has to do.
-// Only the last announcement counts: that of an interrupted segment can still arrive after the next window is set.
 void CBackspin_VSinkFilter::OnSegmentAnnounced(REFERENCE_TIME tStart)
 {
-    m_bStartsElsewhere = tStart > m_window.tStart || tStart < m_window.tStart - kMostEarlyStart;
+    if (tStart > m_window.tStart || tStart < m_window.tStart - kMostEarlyStart)
+        m_bQuickSeek = true;
 }
 
 HRESULT CBackspin_VSinkFilter::ProcessSample(IMediaSample* pSample)
@@ -55,8 +55,7 @@ bool CBackspin_VSinkFilter::TakeIn(IMediaSample* pSample)
     const bool bHasRealStop = (bHasBothTimes && arrived.Length() > 1) || times.tStop == arrived.tStop;
     const bool bReachesWindowStop = (bHasRealStop ? arrived : times).tStop >= m_window.tStop;
 
-    const bool bStartsElsewhere = std::exchange(m_bStartsElsewhere, false);
-    const bool bQuickSeek = m_bQuickSeek.exchange(false) || bStartsElsewhere;
+    const bool bQuickSeek = m_bQuickSeek.exchange(false);
     if (!bQuickSeek)
         NoteFirstSample(arrived.tStart);
     const bool bCounts = bQuickSeek || times.tStop > 0;
