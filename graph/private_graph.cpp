@@ -33,6 +33,17 @@ void StopStragglers(IGraphBuilder* pGraph, IBaseFilter* pSink)
     }
 }
 
+// Wine's MPEG audio decoders free their state on Stop without waiting for a Receive under way, and a graph stops them
+// just after the sink has let go of the streaming thread. Stopping the splitter in between ends that thread in time.
+void EndMpegStreaming(IGraphBuilder* pGraph, IBaseFilter* pSink)
+{
+    CComPtr<IBaseFilter> pSplitter;
+    if (!pSink || FAILED(FindFilterByCLSID(pGraph, CLSID_MPEG1Splitter, IID_IBaseFilter, pSplitter.PutVoid())))
+        return;
+    (void)pSink->Stop();
+    (void)pSplitter->Stop();
+}
+
 } // namespace
 
 HRESULT CPrivateGraph::EnsureOpened()
@@ -75,6 +86,7 @@ HRESULT CPrivateGraph::PrepareGraph()
 
 HRESULT CPrivateGraph::ReleaseGraph()
 {
+    EndMpegStreaming(m_pGraph, m_pSink);
     (void)StopGraph(m_pGraph); // RemoveAllFilters finds out whether it did.
     StopStragglers(m_pGraph, m_pSink);
 

@@ -125,6 +125,19 @@ TEST(Closing, LetsGoOfTheFile)
     EXPECT_EQ(host.pFilter->Stop(), E_FAIL);
 }
 
+// The platform's decoder is easily stopped under its own streaming thread, but not every time.
+TEST(Closing, AnMp3FileDoesNotHang)
+{
+    Host host;
+    for (int round = 0; round < 20; ++round)
+    {
+        ASSERT_EQ(host.OpenSound(kMp3Clip), S_OK);
+        ASSERT_HRESULT_SUCCEEDED(host.Pause());
+        ASSERT_EQ(host.Stop(), S_OK);
+        ASSERT_EQ(host.pBackspin->Close(), S_OK);
+    }
+}
+
 // The file with both streams is open and connected, and the host holds on to the output pin.
 class Interrupted : public testing::TestWithParam<std::tuple<bool, FILTER_STATE>>
 {
