@@ -129,10 +129,10 @@ TEST(Closing, LetsGoOfTheFile)
 TEST(Closing, AnMp3FileDoesNotHang)
 {
     Host host;
-    for (int round = 0; round < 20; ++round)
+    for (int round = 0; round < 30; ++round)
     {
         ASSERT_EQ(host.OpenSound(kMp3Clip), S_OK);
-        ASSERT_HRESULT_SUCCEEDED(host.Pause());
+        host.PlayToEnd();
         ASSERT_EQ(host.Stop(), S_OK);
         ASSERT_EQ(host.pBackspin->Close(), S_OK);
     }
