@@ -1,11 +1,11 @@
 // One audio block's way from the sink to the output pin.
 #include "engine/reverse_engine.h"
 
-bool CReverseEngine::DeliverNextBlock()
+void CReverseEngine::DeliverNextBlock()
 {
     CNOX_Audio_Frame* const pFrame = GetAudioFrame(GetCurrentPosition(), false);
     if (!pFrame)
-        return false;
+        return;
 
     // The pieces share the block's time in proportion to their sizes.
     const TimeSpan block = pFrame->GetTimes();
@@ -25,7 +25,6 @@ bool CReverseEngine::DeliverNextBlock()
         done += length;
     }
     ReleaseAudioFrame(pFrame);
-    return true;
 }
 
 CNOX_Audio_Frame* CReverseEngine::GetAudioFrame(REFERENCE_TIME tPosition, bool bDiscard)

@@ -22,15 +22,14 @@ HRESULT CReverseEngine::AudioThread()
     return ServeOutput(m_owner.IsAudioPinConnected(), &CReverseEngine::DeliverNextBlock);
 }
 
-// The step answers false when the sink had nothing for it.
-HRESULT CReverseEngine::ServeOutput(bool bConnected, bool (CReverseEngine::*pfnDeliverNext)())
+HRESULT CReverseEngine::ServeOutput(bool bConnected, void (CReverseEngine::*pfnDeliverNext)())
 {
     m_outputThread.Serve(
         [&](Command)
         {
             const bool bMayDeliver = m_bDeliveryEnabled && !m_bStreamEnded;
-            if (bMayDeliver && bConnected && (this->*pfnDeliverNext)())
-                return;
+            if (bMayDeliver && bConnected && CanFetch())
+                return (this->*pfnDeliverNext)();
             if (bMayDeliver && (!bConnected || IsPlayedOut()))
                 EndStream();
             m_outputThread.mailbox.SetFollowUp(Command::Idle);
@@ -38,11 +37,17 @@ HRESULT CReverseEngine::ServeOutput(bool bConnected, bool (CReverseEngine::*pfnD
     return S_OK;
 }
 
+bool CReverseEngine::CanFetch()
+{
+    CAutoLock lock(FetchLock());
+    return !m_bSeekInProgress && m_reading != Reading::First && !IsSinkEmpty();
+}
+
 // The caller holds the fetch lock, which keeps the sink from being flushed between the look and the taking.
 // Without ppSample, the samples that end by t are discarded.
 HRESULT CReverseEngine::FetchSample(REFERENCE_TIME t, IMediaSample** ppSample, TimeSpan* pTimes)
 {
-    if (m_bSeekInProgress || m_reading == Reading::First || IsSinkEmpty())
+    if (!CanFetch())
         return E_FAIL;
     RETURN_IF_FAILED(Sink()->GetSample(&t, ppSample));
     return ppSample ? (*ppSample)->GetMediaTime(&pTimes->tStart, &pTimes->tStop) : S_FALSE;

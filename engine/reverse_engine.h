@@ -111,11 +111,11 @@ private:
         REFERENCE_TIME tOffset = 0;   // The output time that is stamped as 0.
     };
 
-    // A frame is known again by its stop: a decoder may move its start.
     struct DeliveredFrame
     {
         TimeSpan range;
-        REFERENCE_TIME tStop; // In file time.
+        TimeSpan decoded;
+        REFERENCE_TIME tOutputStart;
     };
 
     enum class Reading
@@ -171,7 +171,8 @@ private:
     static DWORD WINAPI AudioThreadProc(void* pEngine);
     HRESULT VideoThread();
     HRESULT AudioThread();
-    HRESULT ServeOutput(bool bConnected, bool (CReverseEngine::*pfnDeliverNext)());
+    HRESULT ServeOutput(bool bConnected, void (CReverseEngine::*pfnDeliverNext)());
+    bool CanFetch();
     HRESULT FetchSample(REFERENCE_TIME t, IMediaSample** ppSample, TimeSpan* pTimes);
     bool IsPlayedOut();
     void EndStream();
@@ -179,9 +180,10 @@ private:
     void AdvanceTo(REFERENCE_TIME tOutput);
 
     // video_output.cpp
-    bool DeliverNextFrame();
+    void DeliverNextFrame();
     CNOX_Video_Frame_MediaSample* GetVideoFrame(REFERENCE_TIME tPosition, bool bDiscard, AM_MEDIA_TYPE** ppNewType);
     HRESULT FetchVideoSample(REFERENCE_TIME t, IMediaSample** ppSample, TimeSpan* pTimes);
+    const DeliveredFrame* LastFrameIn(TimeSpan range) const;
     HRESULT CopyVideoFrameToOutput(CNOX_Video_Frame_MediaSample& frame, const AM_MEDIA_TYPE* pNewType, LONG* pLength);
     HRESULT CopyToOutput(IMediaSample* pOutput, const PictureLayout& outputLayout, IMediaSample* pDecoded);
     void DeliverVideo(LONG length, TimeSpan times);
@@ -191,7 +193,7 @@ private:
     void ReleaseVideoFrame(CNOX_Video_Frame_MediaSample* pFrame);
 
     // audio_output.cpp
-    bool DeliverNextBlock();
+    void DeliverNextBlock();
     CNOX_Audio_Frame* GetAudioFrame(REFERENCE_TIME tPosition, bool bDiscard);
     HRESULT FetchAudioSample(REFERENCE_TIME t, IMediaSample** ppSample, AudioPart* pPart);
     HRESULT FillAudioOutput(CNOX_Audio_Frame& frame, LONG* pLength);

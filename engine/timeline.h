@@ -27,6 +27,14 @@ inline TimeSpan FirstWindow(REFERENCE_TIME tPosition, REFERENCE_TIME tSegmentLen
     return WindowBefore(FileTimeAt(tPosition, range), tSegmentLength / 2, range);
 }
 
+// Whether a frame lies before another in the file. The stops tell, as a decoder may move a start; but a short frame
+// that was stretched can enclose its successor.
+inline bool ComesBefore(TimeSpan frame, TimeSpan other, REFERENCE_TIME tTolerance)
+{
+    const bool bEncloses = frame.tStart < other.tStart - tTolerance && frame.tStop > other.tStop + tTolerance;
+    return bEncloses || frame.tStop < other.tStop - tTolerance;
+}
+
 // Sample frames of an audio block, and the time that they cover.
 struct AudioPart
 {

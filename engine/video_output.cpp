@@ -4,12 +4,12 @@
 #include "memory/sample_copy.h"
 #include "memory/sample_texture.h"
 
-bool CReverseEngine::DeliverNextFrame()
+void CReverseEngine::DeliverNextFrame()
 {
     MediaTypePtr pNewType;
     CNOX_Video_Frame_MediaSample* const pFrame = GetVideoFrame(GetCurrentPosition(), false, &pNewType);
     if (!pFrame)
-        return false;
+        return;
 
     const TimeSpan mirrored = pFrame->GetTimes();
     TimeSpan decoded;
@@ -21,15 +21,11 @@ bool CReverseEngine::DeliverNextFrame()
     // The decoder gets its buffer back before the delivery, which may block for long.
     ReleaseVideoFrame(pFrame);
     if (FAILED(hr))
-    {
-        OnOutputFailure(hr);
-        return true;
-    }
+        return OnOutputFailure(hr);
 
     DeliverVideo(length, m_bUseMediaTime ? decoded.MovedBy(GetTimeOffset()) : mirrored);
     AdvanceTo(mirrored.tStop);
-    m_lastFrame = DeliveredFrame{GetTimeline().range, decoded.tStop};
-    return true;
+    m_lastFrame = DeliveredFrame{GetTimeline().range, decoded, mirrored.tStart};
 }
 
 // *ppNewType is set when the frame brings a new format.
@@ -45,7 +41,12 @@ CNOX_Video_Frame_MediaSample* CReverseEngine::GetVideoFrame(REFERENCE_TIME tPosi
     CNOX_Video_Frame_MediaSample* const pFrame = GetFreeVideoFrame();
     if (!pFrame)
         return nullptr;
-    const TimeSpan mirrored = Mirror(decoded, range);
+
+    // A short frame is stretched by the sink, and may then end after its successor.
+    TimeSpan mirrored = Mirror(decoded, range);
+    if (const DeliveredFrame* pLast = LastFrameIn(range))
+        mirrored.tStart = std::max(mirrored.tStart, pLast->tOutputStart);
+
     (void)pSample->GetMediaType(ppNewType);
     (void)pFrame->SetActualSize(m_video.width, m_video.height);
     (void)pFrame->SetMediaSample(pSample);
@@ -61,15 +62,14 @@ HRESULT CReverseEngine::FetchVideoSample(REFERENCE_TIME t, IMediaSample** ppSamp
         return FetchSample(t, nullptr, nullptr);
 
     const TimeSpan range = GetTimeline().range;
-    const bool bMayRepeat = m_bRereading && m_lastFrame && m_lastFrame->range == range;
-    const REFERENCE_TIME tRepeatsFrom =
-        bMayRepeat ? m_lastFrame->tStop - FrameTimeTolerance(m_tSampleDuration) : MAXLONGLONG;
+    const DeliveredFrame* const pLast = m_bRereading ? LastFrameIn(range) : nullptr;
+    const REFERENCE_TIME tTolerance = FrameTimeTolerance(m_tSampleDuration);
 
     CComPtr<IMediaSample> pSample;
     do
     {
         RETURN_IF_FAILED(FetchSample(t, &pSample, pTimes));
-    } while (pTimes->tStop <= range.tStart || pTimes->tStop >= tRepeatsFrom);
+    } while (pTimes->tStop <= range.tStart || (pLast && !ComesBefore(*pTimes, pLast->decoded, tTolerance)));
     m_bRereading = false;
 
     if (m_decodedMemory == DecodedMemory::Undecided)
@@ -80,6 +80,12 @@ HRESULT CReverseEngine::FetchVideoSample(REFERENCE_TIME t, IMediaSample** ppSamp
     }
     *ppSample = pSample.Detach();
     return S_OK;
+}
+
+// With another range, the times of the frame that was delivered last mean nothing.
+const CReverseEngine::DeliveredFrame* CReverseEngine::LastFrameIn(TimeSpan range) const
+{
+    return m_lastFrame && m_lastFrame->range == range ? &*m_lastFrame : nullptr;
 }
 
 HRESULT CReverseEngine::CopyVideoFrameToOutput(CNOX_Video_Frame_MediaSample& frame, const AM_MEDIA_TYPE* pNewType,

@@ -102,7 +102,7 @@ bool CBackspin_ASinkFilter::TakeIn(IMediaSample* pSample)
     TimeSpan times = OffsetBySegmentStart(streamTimes);
     if (IsLeadIn(streamTimes))
     {
-        // In case the stream ends with this block.
+        // In case no other block of the window follows.
         if (streamTimes.tStop > 0)
             m_tEarliestReceived = times.tStop;
         return false;
@@ -110,7 +110,7 @@ bool CBackspin_ASinkFilter::TakeIn(IMediaSample* pSample)
     const UINT32 frameSize = SampleFrameSize(m_format.channels, m_format.bitsPerSample);
     if (m_bFirstSamplePending && streamTimes.tStart == 0 && m_window.tStart > 0)
         times.tStart = UntrimmedStart(times, length / frameSize, m_format.samplesPerSecond);
-    NoteFirstSample(times.tStart);
+    NoteFirstSample(times.tStart, m_tEarliestReceived.value_or(m_window.tStart));
     const bool bCounts = times.tStop > 0;
     const bool bBelongs = BelongsToSegment(times.tStart);
     const bool bReachesWindowStop = times.tStop >= m_window.tStop;

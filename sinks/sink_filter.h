@@ -80,7 +80,7 @@ protected:
 
     // Steps for TakeIn.
     TimeSpan OffsetBySegmentStart(TimeSpan streamTimes) const { return streamTimes.MovedBy(m_window.tStart); }
-    void NoteFirstSample(REFERENCE_TIME tStart);
+    void NoteFirstSample(REFERENCE_TIME tStart, REFERENCE_TIME tEmptyFrom);
     bool BelongsToSegment(REFERENCE_TIME tStart) const;
     void RegisterMediaTime(IMediaSample* pSample) { (void)m_passThru->RegisterMediaTime(pSample); }
 

@@ -103,12 +103,14 @@ HRESULT CSinkFilter::ProcessSample(IMediaSample* pSample)
     return bAborted ? S_FALSE : S_OK;
 }
 
-void CSinkFilter::NoteFirstSample(REFERENCE_TIME tStart)
+// When the sample lies past the window, the window holds nothing from tEmptyFrom on.
+void CSinkFilter::NoteFirstSample(REFERENCE_TIME tStart, REFERENCE_TIME tEmptyFrom)
 {
     if (!std::exchange(m_bFirstSamplePending, false))
         return;
     const bool bPastWindow = tStart >= m_window.tStop;
-    m_tEarliestReceived = m_tFirstSampleStart = bPastWindow ? m_window.tStart : tStart;
+    m_tFirstSampleStart = bPastWindow ? m_window.tStart : tStart;
+    m_tEarliestReceived = bPastWindow ? tEmptyFrom : tStart;
     m_bPastWindow |= bPastWindow;
 }
 

@@ -110,7 +110,9 @@ private:
     std::optional<CMediaType> m_inBandType;
     bool m_bInBandTypePending = false;
     CFrameThinner m_thinner;
-    std::optional<TimeSpan> m_border; // The oldest frame of the segments so far.
+    std::optional<TimeSpan> m_border;       // The oldest frame of the segments so far.
+    std::optional<TimeSpan> m_guessedFrame; // This segment's trimmed frame, with the start that it was given.
+    bool m_bHasShortFrames = false;
     bool m_bOldestFramesDropped = false;
 
     std::atomic<UINT> m_option = 0;

@@ -20,6 +20,22 @@ TimeSpan RepairTimes(TimeSpan times, REFERENCE_TIME tFrame, bool bStartsAtSeek)
     return times;
 }
 
+// The lists are put in order by their times, so a frame is neither stamped later than the border nor stretched into it.
+TimeSpan KeptBefore(TimeSpan border, TimeSpan times, REFERENCE_TIME tRealStop)
+{
+    const REFERENCE_TIME tStop = times.tStop > border.tStart ? tRealStop : times.tStop;
+    return {std::min(times.tStart, border.tStart), std::min(tStop, border.tStop)};
+}
+
+// Whether some frame follows another sooner than the frame rate says.
+bool HasShortFrames(const SampleList& list, REFERENCE_TIME tFrame)
+{
+    const auto startOf = [](IMediaSample* pSample) { return MediaTimesOf(pSample).value_or(TimeSpan()).tStart; };
+    const auto areClose = [&](IMediaSample* pNewer, IMediaSample* pOlder)
+    { return startOf(pNewer) - startOf(pOlder) < tFrame - FrameTimeTolerance(tFrame); };
+    return std::adjacent_find(list.begin(), list.end(), areClose) != list.end();
+}
+
 } // namespace
 
 void CBackspin_VSinkFilter::OnSetSegment(TimeSpan window)
@@ -27,6 +43,7 @@ void CBackspin_VSinkFilter::OnSetSegment(TimeSpan window)
     m_pendingWindow = m_window = window;
     m_thinner.Restart();
     m_bOldestFramesDropped = false;
+    m_guessedFrame.reset();
 }
 
 // The times of a stream that starts elsewhere than asked cannot be held against the window: one frame has to do.
@@ -57,7 +74,7 @@ bool CBackspin_VSinkFilter::TakeIn(IMediaSample* pSample)
 
     const bool bQuickSeek = m_bQuickSeek.exchange(false);
     if (!bQuickSeek)
-        NoteFirstSample(arrived.tStart);
+        NoteFirstSample(arrived.tStart, m_window.tStart);
     const bool bCounts = bQuickSeek || times.tStop > 0;
     const bool bBelongs = bQuickSeek || BelongsToSegment(arrived.tStart);
 
@@ -66,8 +83,10 @@ bool CBackspin_VSinkFilter::TakeIn(IMediaSample* pSample)
     if (m_border && m_window.tStop <= m_border->tStop)
     {
         bHeldAlready = arrived.tStop >= m_border->tStop - FrameTimeTolerance(m_tFrame);
-        times = {std::min(times.tStart, m_border->tStart), std::min(times.tStop, m_border->tStop)};
+        times = KeptBefore(*m_border, times, bHasRealStop ? arrived.tStop : times.tStop);
     }
+    if (times.tStart < arrived.tStart && streamTimes.tStart == 0)
+        m_guessedFrame = times;
 
     (void)pSample->SetMediaTime(&times.tStart, &times.tStop);
     const bool bStore = bCounts && bBelongs && !bHeldAlready;
@@ -133,9 +152,18 @@ void CBackspin_VSinkFilter::OnListClosing(SampleList* pList)
     if (m_tEarliestReceived)
         m_tEarliestReceived = std::min(*m_tEarliestReceived, m_window.tStart);
 
-    const auto oldest = MediaTimesOf(pList ? pList->GetTail() : nullptr);
+    auto oldest = MediaTimesOf(pList ? pList->GetTail() : nullptr);
     if (!oldest)
         return;
+
+    // Among short frames, the start that a trimmed one was given may lie before other frames. Reading that goes on
+    // from there after a resume or a seek would skip them.
+    m_bHasShortFrames |= HasShortFrames(*pList, m_tFrame);
+    if (m_bHasShortFrames && oldest == m_guessedFrame)
+    {
+        oldest->tStart = m_window.tStart;
+        (void)pList->GetTail()->SetMediaTime(&oldest->tStart, &oldest->tStop);
+    }
     m_border = oldest;
     if (m_bOldestFramesDropped)
         m_tEarliestReceived = oldest->tStart;

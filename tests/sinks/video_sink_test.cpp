@@ -1,0 +1,292 @@
+#include "memory/sample_texture.h"
+#include "sinks/video_input_pin.h"
+#include "tests/sinks/fed_sink.h"
+#include "tests/support/fake_memory_manager.h"
+#include "tests/support/references.h"
+
+#include <mferror.h>
+
+using enum SinkPixelType;
+using testing::FieldsAre;
+
+namespace
+{
+
+class VideoSink : public testing::Test
+{
+protected:
+    SinkVideoFormat Format()
+    {
+        SinkVideoFormat format;
+        EXPECT_EQ(sink->GetFormat(&format), S_OK);
+        return format;
+    }
+
+    FedVideoSink sink;
+};
+
+CMediaType Changed(CMediaType type, void (*change)(CMediaType&))
+{
+    change(type);
+    return type;
+}
+
+} // namespace
+
+TEST_F(VideoSink, AcceptsWhatItCanHoldAndWasAskedFor)
+{
+    const auto rgb = VideoType(MEDIASUBTYPE_RGB32, 8, -4), yuy2 = VideoType(MEDIASUBTYPE_YUY2, 8, 4);
+    const auto tenBit = VideoType(MEDIASUBTYPE_A2B10G10R10, 8, 4);
+    const struct
+    {
+        SinkVideoFormat requested;
+        CMediaType type;
+        bool bAccepted;
+    } cases[] = {
+        {{}, yuy2, true},
+        {{}, VideoType(MEDIASUBTYPE_YUY2, 7, 4), false},
+        {{}, tenBit, false},
+        {{.pixelType = Yv12}, VideoType(MEDIASUBTYPE_YV12, 8, 4), false},
+        {{.pixelType = Yuy2}, rgb, false},
+        {{.pixelType = Rgb32BottomUp}, rgb, true},
+        {{.pixelType = Rgb10Bit}, tenBit, true},
+        {{.pixelType = Rgb10Bit}, rgb, true},
+        {{.width = 8, .height = 4}, rgb, true},
+        {{.width = 8, .height = 6}, rgb, false},
+        {{}, PcmType(), false},
+        {{}, Changed(rgb, [](CMediaType& type) { type.cbFormat -= 1; }), false},
+        {{}, VideoType(MEDIASUBTYPE_RGB32, 8, 4, 101 * kUnitsPerSecond), false},
+    };
+    int index = 0;
+    for (const auto& [requested, type, bAccepted] : cases)
+    {
+        SCOPED_TRACE(index++);
+        ASSERT_EQ(sink->SetFormat(&requested), S_OK);
+        EXPECT_EQ(SUCCEEDED(sink.pInput->ReceiveConnection(sink.pOutput, &type)), bAccepted);
+        EXPECT_EQ(sink.pInput->IsConnected(), bAccepted);
+        sink.Disconnect();
+    }
+}
+
+TEST_F(VideoSink, ReportsTheConnectedFormatAndSizesItsListsByIt)
+{
+    EXPECT_EQ(sink->SetListCount(3), S_OK);
+    EXPECT_EQ(sink.Capacity(), 90u);
+    ASSERT_EQ(sink.Connect(VideoType(MEDIASUBTYPE_RGB32, 3840, -2160, 333'667)), S_OK);
+    EXPECT_THAT(Format(), FieldsAre(32, 3840, 2160, 3840, 2160, 2997, Rgb32TopDown, SinkInterlaceMode::Progressive));
+    EXPECT_EQ(sink.Capacity(), 22u);
+    EXPECT_EQ(sink->GetSegmentLength(0), 2'333'333);
+    EXPECT_EQ(sink->SetListCount(3), S_FALSE);
+
+    const CMediaType other = FedVideoSink::UsualType();
+    EXPECT_EQ(sink.pInput->ReceiveConnection(sink.pOutput, &other), VFW_E_ALREADY_CONNECTED);
+    sink.Disconnect();
+
+    CMediaType cropped = VideoType(MEDIASUBTYPE_YUY2, 1920, 1088, 0);
+    FormatBlockAs<VIDEOINFOHEADER>(cropped)->rcSource = {0, 0, 1920, 1080};
+    ASSERT_EQ(sink.Connect(cropped), S_OK);
+    EXPECT_THAT(Format(), FieldsAre(32, 1920, 1080, 1920, 1088, 3000, Yuy2, SinkInterlaceMode::Progressive));
+}
+
+TEST_F(VideoSink, StoresTheFramesOfItsWindow)
+{
+    const struct
+    {
+        const char* szName;
+        TimeSpan window;
+        Spans sent;
+        Spans stored;
+        REFERENCE_TIME tEarliest;
+    } cases[] = {
+        {"pre-roll", {100_ms, 130_ms}, {{60_ms, 100_ms}, {100_ms, 140_ms}}, {{100_ms, 140_ms}, {60_ms, 100_ms}}, 60_ms},
+        {"late, then past the stop",
+         {100_ms, 200_ms},
+         {{120_ms, 160_ms}, {200_ms, 240_ms}},
+         {{120_ms, 160_ms}},
+         100_ms},
+        {"no length", {100_ms, 150_ms}, {{120_ms, 120_ms}}, {{120_ms, 160_ms}}, 100_ms},
+        {"trimmed", {110_ms, 120_ms}, {{110_ms, 120_ms}}, {{80_ms, 120_ms}}, 110_ms},
+        {"before the file", {0, 40_ms}, {{-40_ms, 0}, {0, 40_ms}}, {{0, 40_ms}}, -40_ms},
+        {"empty window", {80_ms, 80_ms}, {{80_ms, 120_ms}}, {{80_ms, 120_ms}}, 80_ms},
+    };
+    sink.Start();
+    for (const auto& [szName, window, sent, stored, tEarliest] : cases)
+    {
+        SCOPED_TRACE(szName);
+        ASSERT_EQ(sink->Flush(), S_OK);
+        sink.Begin(window);
+        for (const TimeSpan times : sent)
+            ASSERT_EQ(sink.Send(times), S_OK);
+        EXPECT_EQ(sink.Drain(), stored);
+        EXPECT_EQ(sink.Earliest(), tEarliest);
+        EXPECT_EQ(sink.Earliest(-1000_ms), -1000_ms);
+    }
+}
+
+TEST_F(VideoSink, KeepsShortFramesInOrderAcrossABorder)
+{
+    sink.Start();
+    sink.Begin({110_ms, 165_ms});
+    for (const TimeSpan times : Spans{{110_ms, 115_ms}, {115_ms, 140_ms}, {140_ms, 165_ms}})
+        ASSERT_EQ(sink.Send(times), S_OK);
+    sink.Begin({50_ms, 110_ms});
+    for (const TimeSpan times : Spans{{50_ms, 80_ms}, {80_ms, 90_ms}, {90_ms, 115_ms}})
+        ASSERT_EQ(sink.Send(times), S_OK);
+
+    // The trimmed frame is not moved before the one at 80 ms, and that one is not stretched.
+    const Spans stored = sink.Drain();
+    ASSERT_EQ(stored.size(), 5u);
+    EXPECT_EQ(stored[2], (TimeSpan{110_ms, 115_ms}));
+    EXPECT_EQ(stored[3], (TimeSpan{80_ms, 90_ms}));
+}
+
+TEST_F(VideoSink, AStreamThatStartsAwayFromTheWindowGivesOneFrame)
+{
+    sink.Start();
+    for (const auto& [tMissedBy, bOneFrame] :
+         {std::pair{0_ms, false}, {-100_ms, false}, {-100_ms - 1, true}, {1, true}, {0_ms, false}})
+    {
+        ASSERT_EQ(sink->Flush(), S_OK);
+        sink.Begin({1000_ms, 2000_ms}, tMissedBy);
+        ASSERT_EQ(sink.Send({1200_ms, 1240_ms}), S_OK);
+        EXPECT_EQ(sink->HasReadyFrames(), bOneFrame) << tMissedBy;
+    }
+}
+
+TEST_F(VideoSink, ALateAnnouncementOfAnAbortedSegmentDoesNotCutTheNextShort)
+{
+    const TimeSpan window = {0, 80_ms};
+    sink.Start();
+    ASSERT_EQ(sink->AbortSegment(), S_OK);
+    ASSERT_EQ(sink->SetSegment(&window.tStart, &window.tStop), S_OK);
+    ASSERT_EQ(sink.pInput->NewSegment(5000_ms, MAXLONGLONG, 1.0), S_OK);
+    ASSERT_EQ(sink.pInput->BeginFlush(), S_OK);
+    ASSERT_EQ(sink.pInput->NewSegment(5000_ms, MAXLONGLONG, 1.0), S_OK);
+
+    sink.Begin(window);
+    ASSERT_EQ(sink.Send({0, 40_ms}), S_OK);
+    EXPECT_FALSE(sink->HasReadyFrames());
+}
+
+TEST_F(VideoSink, LeavesThinningToADecoderThatDoesIt)
+{
+    ASSERT_EQ(sink->SetMemoryBudget(90 * 128), S_OK);
+    sink.Start(VideoType(MEDIASUBTYPE_RGB32, 8, 4, 166'667));
+    for (const bool bDecimated : {false, true})
+    {
+        ASSERT_EQ(sink->Flush(), S_OK);
+        sink->SetDecimatedTo30Flag(bDecimated);
+        sink.Begin({0, 100_ms});
+        for (int i = 0; i < 6; ++i)
+            ASSERT_EQ(sink.Send({i * 166'667, (i + 1) * 166'667}), S_OK);
+        EXPECT_EQ(sink.Drain().size(), bDecimated ? 6u : 3u);
+    }
+}
+
+TEST_F(VideoSink, PassesANewTypeOnWithoutItsObject)
+{
+    const CComPtr<FakeFilter> pObject = new FakeFilter;
+    CMediaType type = VideoType(MEDIASUBTYPE_RGB32, 8, 4, 400'000, true);
+    CComPtr<IUnknown>(pObject->GetOwner()).CopyTo(&type.pUnk);
+
+    sink.Start();
+    sink.Begin({0, 160_ms});
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(sink.Send({i * 40_ms, (i + 1) * 40_ms}, i == 2 ? &type : nullptr), S_OK);
+
+    for (const int frame : {3, 2, 1, 0})
+    {
+        MediaTypePtr pType;
+        ASSERT_EQ(sink.Take()->GetMediaType(&pType), frame > 0 ? S_OK : S_FALSE);
+        if (frame % 2 == 1)
+        {
+            EXPECT_EQ(pType->formattype, FORMAT_VideoInfo2);
+            EXPECT_EQ(pType->pUnk, nullptr);
+        }
+    }
+    EXPECT_EQ(ReferencesOf(pObject), 2u);
+}
+
+TEST_F(VideoSink, PrefersTypesOfTheRequestedSize)
+{
+    const SinkVideoFormat requested = {.width = 7, .height = 4};
+    ASSERT_EQ(sink->SetFormat(&requested), S_OK);
+
+    CMediaType type;
+    int index = 0;
+    for (const auto& [subtype, size, width] : {std::tuple{MEDIASUBTYPE_YUY2, sizeof(VIDEOINFOHEADER2), 6},
+                                               {MEDIASUBTYPE_YUY2, sizeof(VIDEOINFO), 6},
+                                               {MEDIASUBTYPE_RGB32, sizeof(VIDEOINFOHEADER2), 7},
+                                               {MEDIASUBTYPE_RGB32, sizeof(VIDEOINFO), 7},
+                                               {MEDIASUBTYPE_A2B10G10R10, sizeof(VIDEOINFOHEADER2), 7}})
+    {
+        ASSERT_EQ(sink->GetPreferredMediaType(index++, &type), S_OK);
+        EXPECT_EQ(type.subtype, subtype);
+        EXPECT_EQ(type.cbFormat, size);
+        EXPECT_EQ(ReadVideoFormat(type)->bitmap.biWidth, width);
+    }
+    EXPECT_EQ(sink->GetPreferredMediaType(index, &type), VFW_S_NO_MORE_ITEMS);
+
+    const auto* pHeader = sink->MakeRequestedVideoInfoType(&type, MEDIASUBTYPE_RGB32, BI_RGB, 32, 200, true);
+    ASSERT_TRUE(pHeader);
+    EXPECT_EQ(pHeader->bmiHeader.biHeight, -4);
+    EXPECT_EQ(type.lSampleSize, 7u * 4 * 4);
+}
+
+TEST(VideoSinkMemory, OffersTheHostsFramesInTheConnectedFormat)
+{
+    FakeMemoryManager memory;
+    FedVideoSink sink;
+    ASSERT_EQ(sink->SetMemMgr(&memory), S_OK);
+    sink.pOutput->bufferSize = 0;
+    sink.Start(VideoType(MEDIASUBTYPE_YUY2, 16, 4));
+    sink.Fill({0, 80_ms});
+    EXPECT_THAT(memory.Seen().lastFrame, FieldsAre(MemObjFormat::Yuy2, 16, 4));
+    EXPECT_EQ(memory.Seen().out, 2);
+}
+
+TEST(VideoSinkMemory, CopiesTheTexturesOfADecoderThatAskedForItsDevice)
+{
+    const GpuDevice device;
+    FakeMemoryManager memory(device);
+    FedVideoSink sink;
+    const auto* pPin = static_cast<CBackspin_VInputPin*>(sink.pInput);
+    CComPtr<IMFDXGIDeviceManager> pManager;
+    const auto askForDevice = [&]
+    {
+        return QueryAs<IMFGetService>(sink.pInput->GetOwner())
+            ->GetService(MR_VIDEO_ACCELERATION_SERVICE, __uuidof(IMFDXGIDeviceManager), pManager.PutVoid());
+    };
+
+    EXPECT_EQ(askForDevice(), MF_E_UNSUPPORTED_SERVICE);
+    ASSERT_EQ(sink->SetMemMgr(&memory), S_OK);
+    ASSERT_EQ(sink->SetDeviceManager(device.pManager), S_OK);
+    EXPECT_FALSE(pPin->IsHardwareMode());
+    EXPECT_EQ(askForDevice(), S_OK);
+    EXPECT_EQ(pManager.Get(), device.pManager.Get());
+
+    const CMediaType type = FedVideoSink::UsualType();
+    CComPtr<IMemAllocator> pAllocator;
+    ASSERT_EQ(sink.pInput->ReceiveConnection(sink.pOutput, &type), S_OK);
+    EXPECT_EQ(sink.pInput->GetAllocator(&pAllocator), VFW_E_NO_ALLOCATOR);
+    pAllocator = device.CreateAllocator(memory, SurfaceDescFor(MEDIASUBTYPE_RGB32, 8, 4), 1);
+    ASSERT_EQ(sink.pInput->NotifyAllocator(pAllocator, FALSE), S_OK);
+    ASSERT_EQ(sink->Run(0), S_OK);
+
+    sink.Begin({0, 80_ms});
+    for (const UINT32 frame : {0, 1})
+    {
+        CComPtr<IMediaSample> pSample;
+        TimeSpan times = {frame * 40_ms, (frame + 1) * 40_ms};
+        ASSERT_EQ(pAllocator->GetBuffer(&pSample, nullptr, nullptr, AM_GBF_NOWAIT), S_OK);
+        ASSERT_EQ(pSample->SetTime(&times.tStart, &times.tStop), S_OK);
+        FillTexture(GetSampleTexture(pSample), std::vector(32, 7 + frame));
+        ASSERT_EQ(sink.pInput->Receive(pSample), S_OK);
+    }
+    for (const UINT32 pixel : {8, 7})
+        EXPECT_EQ(ReadTexture(GetSampleTexture(sink.Take())), std::vector(32, pixel));
+
+    ASSERT_EQ(sink->Stop(), S_OK);
+    sink.Disconnect();
+    EXPECT_FALSE(pPin->IsHardwareMode());
+}

@@ -1,0 +1,204 @@
+#include "tests/support/scripted_decoder.h"
+
+#include "memory/picture_layout.h"
+#include "memory/sample_texture.h"
+#include "tests/support/gpu_device.h"
+#include "tests/support/media_types.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+
+class DecoderPin : public FakeOutputPin
+{
+public:
+    DecoderPin(CBaseFilter& filter, CCritSec& lock, const DecoderScript& script)
+        : FakeOutputPin(filter, lock, L"Out", {script.type}), m_pTextures(script.pTextures)
+    {
+        bInsistOnOwnAllocator = script.bOwnAllocator;
+        bufferCount = 2;
+        bufferSize = script.units.front().count * script.type.lSampleSize;
+    }
+
+private:
+    HRESULT DecideAllocator(IMemInputPin* pInput, IMemAllocator** ppAllocator) override
+    {
+        if (!m_pTextures)
+            return FakeOutputPin::DecideAllocator(pInput, ppAllocator);
+        m_pTextures.CopyTo(ppAllocator);
+        return pInput->NotifyAllocator(m_pTextures, FALSE);
+    }
+
+    const CComPtr<IMemAllocator> m_pTextures;
+};
+
+REFERENCE_TIME TimeOfSampleFrame(int index, const CMediaType& type)
+{
+    return index * kUnitsPerSecond / FormatBlockAs<WAVEFORMATEX>(type)->nSamplesPerSec;
+}
+
+} // namespace
+
+DecoderScript DecoderScript::Video(int frames, double framesPerSecond, REFERENCE_TIME tResolution)
+{
+    const auto timeOf = [&](int frame) { return std::llround(frame * kUnitsPerSecond / framesPerSecond); };
+    DecoderScript script;
+    script.type = VideoType(MEDIASUBTYPE_RGB32, kPictureWidth, kPictureHeight, timeOf(1));
+    for (int i = 0; i < frames; ++i)
+        script.units.push_back({{timeOf(i) / tResolution * tResolution, timeOf(i + 1) / tResolution * tResolution}, i});
+    script.tDuration = script.units.back().times.tStop;
+    return script;
+}
+
+DecoderScript DecoderScript::Audio(int sampleFrames, int framesPerBlock, DWORD samplesPerSecond, WORD bits)
+{
+    DecoderScript script;
+    script.type = PcmType(2, samplesPerSecond, bits);
+    for (int first = 0; first < sampleFrames; first += framesPerBlock)
+    {
+        const int end = std::min(first + framesPerBlock, sampleFrames);
+        script.units.push_back(
+            {{TimeOfSampleFrame(first, script.type), TimeOfSampleFrame(end, script.type)}, first, end - first});
+    }
+    script.tDuration = script.units.back().times.tStop;
+    return script;
+}
+
+ScriptedDecoder::ScriptedDecoder(DecoderScript script)
+    : m_script(std::move(script)), m_pPin(AddPin<DecoderPin>(m_script))
+{
+}
+
+void ScriptedDecoder::Disconnect()
+{
+    if (const CComPtr<IPin> pInput = m_pPin->GetConnected())
+        (void)pInput->Disconnect();
+    (void)m_pPin->Disconnect();
+}
+
+STDMETHODIMP ScriptedDecoder::Pause()
+{
+    const bool bStart = IsStopped();
+    RETURN_IF_FAILED(FakeFilter::Pause());
+    if (bStart)
+        StartStreaming();
+    return S_OK;
+}
+
+STDMETHODIMP ScriptedDecoder::Stop()
+{
+    const HRESULT hr = FakeFilter::Stop();
+    StopStreaming();
+    return hr;
+}
+
+void ScriptedDecoder::Seek(REFERENCE_TIME tPosition)
+{
+    const bool bStreaming = !IsStopped();
+    if (bStreaming)
+    {
+        (void)m_pPin->DeliverBeginFlush();
+        StopStreaming();
+        (void)m_pPin->DeliverEndFlush();
+    }
+    m_tPosition = tPosition;
+    if (bStreaming)
+        StartStreaming();
+}
+
+void ScriptedDecoder::StartStreaming()
+{
+    m_bInterrupted = false;
+    m_thread = std::thread([this] { Stream(); });
+}
+
+void ScriptedDecoder::StopStreaming()
+{
+    m_bInterrupted = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void ScriptedDecoder::Stream()
+{
+    (void)m_pPin->DeliverNewSegment(m_tPosition, m_script.tDuration, 1.0);
+    for (size_t i = FirstUnit(); i < m_script.units.size(); ++i)
+    {
+        const auto isStalled = [&] { return stallAt == static_cast<int>(i) && !m_bInterrupted; };
+        stalls += isStalled();
+        while (isStalled())
+            Sleep(1);
+        if (m_bInterrupted)
+            return;
+
+        const HRESULT hr = Deliver(TrimToPosition(m_script.units[i]));
+        if (FAILED(hr) || (hr == S_FALSE && !m_script.bIgnoresRefusal))
+            return;
+    }
+    (void)m_pPin->DeliverEndOfStream();
+}
+
+size_t ScriptedDecoder::FirstUnit() const
+{
+    const auto isPassed = [&](const DecoderScript::Unit& unit)
+    {
+        if (m_script.edge == SeekEdge::Skipped)
+            return unit.times.tStart < m_tPosition;
+        return unit.times.tStop < m_tPosition + (m_script.edge != SeekEdge::TrimmedToNothing);
+    };
+    const size_t index = std::ranges::find_if_not(m_script.units, isPassed) - m_script.units.begin();
+    return index - index % m_script.keyInterval;
+}
+
+DecoderScript::Unit ScriptedDecoder::TrimToPosition(DecoderScript::Unit unit) const
+{
+    if (m_script.edge != SeekEdge::Trimmed && m_script.edge != SeekEdge::TrimmedToNothing)
+        return unit;
+    for (; unit.count > 1 && TimeOfSampleFrame(unit.first + 1, m_script.type) <= m_tPosition; --unit.count)
+        ++unit.first;
+    unit.times.tStart = std::max(unit.times.tStart, m_tPosition);
+    return unit;
+}
+
+HRESULT ScriptedDecoder::Deliver(const DecoderScript::Unit& unit)
+{
+    CComPtr<IMediaSample> pSample;
+    RETURN_IF_FAILED(m_pPin->GetDeliveryBuffer(&pSample));
+    if (m_script.IsVideo())
+        Paint(pSample, unit.first);
+    else
+        Sound(pSample, unit);
+
+    TimeSpan times = unit.times.MovedBy(-m_tPosition);
+    (void)pSample->SetTime(&times.tStart, m_script.bStopTimes ? &times.tStop : nullptr);
+    if (unit.first == m_script.newTypeAt)
+        (void)pSample->SetMediaType(&m_script.type);
+    return m_pPin->Deliver(pSample);
+}
+
+void ScriptedDecoder::Paint(IMediaSample* pSample, int number) const
+{
+    std::vector<UINT32> pixels;
+    for (int i = 0; i < kPictureWidth * kPictureHeight; ++i)
+        pixels.push_back(NumberedPixel(number, i / kPictureWidth, i % kPictureWidth));
+    if (m_script.pTextures)
+        return FillTexture(GetSampleTexture(pSample), pixels);
+
+    const PictureLayout layout = PictureLayoutOf(m_script.type);
+    BYTE* pData = nullptr;
+    (void)pSample->GetPointer(&pData);
+    for (int row = 0; row < kPictureHeight; ++row)
+        std::memcpy(pData + layout.RowOffset(row), &pixels[row * kPictureWidth], 4 * kPictureWidth);
+    (void)pSample->SetActualDataLength(layout.BitmapBytes());
+}
+
+void ScriptedDecoder::Sound(IMediaSample* pSample, const DecoderScript::Unit& unit) const
+{
+    BYTE* pData = nullptr;
+    (void)pSample->GetPointer(&pData);
+    for (int index = unit.first; index < unit.first + unit.count; ++index, pData += m_script.type.lSampleSize)
+        std::memcpy(pData, &index, sizeof(index));
+    (void)pSample->SetActualDataLength(unit.count * m_script.type.lSampleSize);
+}
