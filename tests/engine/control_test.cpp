@@ -144,6 +144,25 @@ TEST_P(EitherKind, ASeekFoundInTheSinkStartsAtTheTargetAndReadsOnBeforeWhatIsKep
     }
 }
 
+TEST_P(EitherKind, ASegmentThatCameInDespiteAnInterruptionIsNotReadAgainAfterASeek)
+{
+    rig.beforeSegment = [&](size_t, int* pbGraphError)
+    {
+        const TimeSpan window = rig.Seen().windows.back();
+        if (window.tStart < 8000_ms || window.tStart > 9000_ms)
+            return S_OK;
+        (void)rig.pSink->SetSegment(&window.tStart, &window.tStop);
+        rig.pDecoder->Seek(window.tStart);
+        *pbGraphError = FALSE;
+        return E_FAIL;
+    };
+    rig.HoldAt(1);
+    Start(script);
+    ASSERT_TRUE(WaitUntil([&] { return rig.pSink->FindList(9000_ms) >= 0; }));
+    rig.Seek(200_ms);
+    EXPECT_EQ(rig.PlayOut(), Before(9800_ms));
+}
+
 TEST_P(EitherKind, ASeekThatMovesTheStopDoesNotUseTheSink)
 {
     rig.HoldAt(1);
