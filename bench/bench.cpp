@@ -72,18 +72,42 @@ double FramesPerSecond(const std::wstring& path, size_t* pFrames)
     return *pFrames / seconds;
 }
 
+// What the platform allows: the same windows decoded from the end, with no copy and no second thread.
+double BareLoopFramesPerSecond(const std::wstring& path, size_t frames)
+{
+    Forward graph(path);
+    graph.pRenderer->Hold();
+    Check(SUCCEEDED(graph.Pause()) && graph.pRenderer->LetIn(0), "the graph does not pause");
+    const auto decode = [&](size_t first, size_t count)
+    {
+        Check(SUCCEEDED(graph.Seek(first * kUnitsPerSecond / kFramesPerSecond)) && SUCCEEDED(graph.Run()) &&
+                  graph.pRenderer->LetIn(count - 1) && SUCCEEDED(graph.Pause()),
+              "a window cannot be decoded");
+    };
+    const auto decodeAll = [&]
+    {
+        for (size_t left = frames, count = kFramesPerSecond / 2; left > 0; left -= count, count = kFramesPerSecond)
+        {
+            count = std::min(count, left);
+            decode(left - count, count);
+        }
+    };
+    return frames / SecondsFor(decodeAll);
+}
+
 void MeasureSpeed(const std::wstring& path)
 {
-    std::vector<double> forward, backward;
+    std::vector<double> forward, backward, bare;
     for (int i = 0; i < kRepeats; ++i)
     {
         size_t forwardFrames, backwardFrames;
         forward.push_back(FramesPerSecond<Forward>(path, &forwardFrames));
         backward.push_back(FramesPerSecond<Backward>(path, &backwardFrames));
         Check(forwardFrames == backwardFrames, "backward play has another number of frames");
+        bare.push_back(BareLoopFramesPerSecond(path, forwardFrames));
     }
-    std::printf("  frames a second: forward %.0f, backward %.0f, ratio %.2f\n", Median(forward), Median(backward),
-                Median(backward) / Median(forward));
+    std::printf("  frames a second: forward %.0f, backward %.0f, ratio %.2f; a bare loop of seeks reaches %.2f\n",
+                Median(forward), Median(backward), Median(backward) / Median(forward), Median(bare) / Median(forward));
 }
 
 // From the seek until the renderer has the given frame in its hands.
