@@ -43,6 +43,7 @@ HRESULT CDynamicAllocator::Alloc()
     if (hr != S_OK)
         return FAILED(hr) ? hr : S_OK;
 
+    m_warmer.Stop();
     RETURN_IF_FAILED(AllocateBlock(MEM_RESERVE));
     while (m_samplesMade < m_initialCommitCount)
     {
@@ -50,6 +51,10 @@ HRESULT CDynamicAllocator::Alloc()
             return E_OUTOFMEMORY;
     }
     m_bChanged = false;
+
+    // The buffer that was made last goes out first.
+    const std::span committed(m_pBlock.get(), m_samplesMade * Stride());
+    m_warmer.Start(committed.last(std::min<size_t>(m_warmUpCount, m_samplesMade) * Stride()));
     return S_OK;
 }
 

@@ -58,9 +58,10 @@ STDMETHODIMP CSinkInputPin::NotifyAllocator(IMemAllocator* pAllocator, BOOL bRea
 HRESULT CSinkInputPin::CreateOfferedAllocator(CComPtr<IMemAllocator>& pAllocator)
 {
     IMemAllocator* pNew = nullptr;
-    const HRESULT hr = CreateDynamicAllocator(&pNew, Capacity());
+    RETURN_IF_FAILED(CreateDynamicAllocator(&pNew, Capacity()));
     pAllocator = pNew;
-    return hr;
+    static_cast<CDynamicAllocator*>(pNew)->SetWarmUpCount(BuffersUsedAtOnce());
+    return S_OK;
 }
 
 HRESULT CSinkInputPin::CreateCopyAllocator(ALLOCATOR_PROPERTIES upstream, CComPtr<IMemAllocator>& pAllocator)

@@ -42,6 +42,9 @@ protected:
     virtual HRESULT CreateCopyAllocator(ALLOCATOR_PROPERTIES upstream, CComPtr<IMemAllocator>& pAllocator);
     virtual HRESULT Copy(IMediaSample* pTarget, IMediaSample* pSource);
 
+    // How many buffers are sure to be filled as soon as playback starts.
+    virtual UINT32 BuffersUsedAtOnce() const { return 0; }
+
     UINT32 Capacity() const;
 
 private:

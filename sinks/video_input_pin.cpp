@@ -102,6 +102,13 @@ HRESULT CBackspin_VInputPin::Copy(IMediaSample* pTarget, IMediaSample* pSource)
     return IsHardwareMode() ? CopyTextureSample(pTarget, pSource, TRUE) : CSinkInputPin::Copy(pTarget, pSource);
 }
 
+// One list, the frame on its border, and the one that the decoder is working on.
+UINT32 CBackspin_VInputPin::BuffersUsedAtOnce() const
+{
+    CAutoLock lock(m_videoSink.m_ListLock);
+    return m_videoSink.m_framesPerList + 2;
+}
+
 bool CBackspin_VInputPin::UsesHostMemory() const
 {
     return m_pManagedAllocator && GetUpstreamAllocator() == m_pManagedAllocator.Get() && !m_filter.IsStopped();

@@ -34,6 +34,7 @@ private:
     HRESULT CreateOfferedAllocator(CComPtr<IMemAllocator>& pAllocator) override;
     HRESULT CreateCopyAllocator(ALLOCATOR_PROPERTIES upstream, CComPtr<IMemAllocator>& pAllocator) override;
     HRESULT Copy(IMediaSample* pTarget, IMediaSample* pSource) override;
+    UINT32 BuffersUsedAtOnce() const override;
 
     bool UsesHostMemory() const;
 
