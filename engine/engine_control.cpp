@@ -39,13 +39,10 @@ void CReverseEngine::PrepareRestart()
 HRESULT CReverseEngine::StopThreads()
 {
     CAutoLock lock(m_ControlLock);
-    m_bDeliveryEnabled = false;
     if (!m_outputThread.Exists())
         return S_OK;
 
-    // A renderer may block in Receive while paused; only a flush makes it return.
-    m_owner.DeliverBeginFlush();
-    (void)EnableSinks(FALSE);
+    InterruptDelivery();
     m_segmentThread.WaitUntilGone([this] { InterruptSegment(); });
     m_outputThread.WaitUntilGone([this] { InterruptSegment(); });
     m_owner.DeliverEndFlush();
@@ -55,14 +52,11 @@ HRESULT CReverseEngine::StopThreads()
 HRESULT CReverseEngine::PauseThreads()
 {
     CAutoLock lock(m_ControlLock);
-    m_bDeliveryEnabled = false;
     if (!m_outputThread.Exists())
         return S_OK;
 
-    m_owner.DeliverBeginFlush();
-    (void)EnableSinks(FALSE);
-
-    // In this order, because the segment thread wakes the output thread.
+    // The segment thread comes first, because it wakes the output thread.
+    InterruptDelivery();
     m_segmentThread.WaitUntilIdle([this] { InterruptSegment(); });
     m_outputThread.WaitUntilIdle([] {});
     InterruptSegment();
@@ -71,6 +65,14 @@ HRESULT CReverseEngine::PauseThreads()
 
     m_owner.DeliverEndFlush();
     return EnableSinks(TRUE);
+}
+
+// A renderer may block in Receive while paused; only a flush makes it return. The caller ends the flush.
+void CReverseEngine::InterruptDelivery()
+{
+    m_bDeliveryEnabled = false;
+    m_owner.DeliverBeginFlush();
+    (void)EnableSinks(FALSE);
 }
 
 void CReverseEngine::InterruptSegment()

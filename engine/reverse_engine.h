@@ -152,6 +152,7 @@ private:
 
     // engine_control.cpp
     void PrepareRestart();
+    void InterruptDelivery();
     void InterruptSegment();
     bool LookUpSeekTarget();
 

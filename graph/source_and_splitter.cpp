@@ -134,9 +134,9 @@ HRESULT CPrivateGraph::BuildSplitterAndBranch()
     // A splitter that has left the graph has no say in how the file is read.
     IBaseFilter* const pStreamFilter = m_pVideoStreamFilter ? m_pVideoStreamFilter : m_pAudioStreamFilter;
     IBaseFilter* const pDemultiplexer = bSplitter ? m_pSplitter.Get() : pStreamFilter;
-    RETURN_IF_FAILED(ConfigureDemultiplexer(pDemultiplexer, m_settings.dwOpenFlag));
     if (!m_pSplitterSeeking)
         m_pSplitterSeeking = QueryAs<IVXSeekingProperty>(pDemultiplexer);
+    RETURN_IF_FAILED(ConfigureDemultiplexer(pDemultiplexer, m_settings.dwOpenFlag));
     if (m_pSplitterSeeking)
         (void)m_pSplitterSeeking->SetSeekingOption(0);
 

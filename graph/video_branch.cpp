@@ -64,10 +64,9 @@ HRESULT CPrivateGraph::PrepareVideoSink()
     {
         CComPtr<IBaseFilter> pSink;
         RETURN_IF_FAILED(CreateVideoSink(&pSink));
-        if (const auto pConfig = QueryAs<IBKSinkMemMgrConfig>(pSink))
-            (void)pConfig->SetMemMgr(m_settings.pMemMgr);
         AdoptSink(pSink, kVideoSinkName);
         m_pVideoSink = static_cast<CBackspin_VSinkFilter*>(m_pSink.Get());
+        (void)m_pVideoSink->SetMemMgr(m_settings.pMemMgr);
         m_pEngine->SetVideoSink(m_pVideoSink);
     }
 

@@ -126,6 +126,21 @@ TEST_F(DynamicAllocator, KeepsItsBuffersOverADecommit)
     EXPECT_EQ(*buffers[3], 7);
 }
 
+TEST_F(DynamicAllocator, WarmsUpBuffersThatAreInUseOrAboutToBeFreed)
+{
+    constexpr LONG kSize = 8 << 20;
+    static_cast<CDynamicAllocator*>(pAllocator.Get())->SetWarmUpCount(100);
+    ASSERT_EQ(Commit(kSize), S_OK);
+    pAllocator->Decommit();
+    ASSERT_EQ(Commit(kSize), S_OK); // Releases the first range while its pages are being touched.
+
+    const auto buffers = TakeAll();
+    for (BYTE* pBuffer : buffers)
+        std::fill_n(pBuffer, kSize, 7);
+    for (BYTE* pBuffer : buffers)
+        EXPECT_EQ(std::count(pBuffer, pBuffer + kSize, 7), kSize);
+}
+
 TEST_F(DynamicAllocator, RefusesPropertiesItCannotTake)
 {
     EXPECT_EQ(pAllocator->Commit(), VFW_E_SIZENOTSET);
