@@ -11,11 +11,19 @@ namespace
 
 constexpr size_t kPrefixLimit = 40;
 
+// A short record holds no pointer, and so need not be aligned for one.
+size_t DeclaredSize(const void* pDesc)
+{
+    UINT32 size;
+    std::memcpy(&size, pDesc, sizeof(size));
+    return size;
+}
+
 // The bytes before the extension data pointer that make up whole fields of the record.
 size_t WholeFieldBytes(const NOX_ColorSpaceDesc* pDesc)
 {
     constexpr size_t kPointerOffset = offsetof(NOX_ColorSpaceDesc, extension.pData);
-    return std::min<size_t>(pDesc->size, kPointerOffset) / sizeof(UINT32) * sizeof(UINT32);
+    return std::min(DeclaredSize(pDesc), kPointerOffset) / sizeof(UINT32) * sizeof(UINT32);
 }
 
 // A record may really end where its size says.
@@ -23,7 +31,7 @@ NOX_ColorSpaceExt ExtensionOf(const NOX_ColorSpaceDesc* pDesc)
 {
     NOX_ColorSpaceDesc whole;
     std::memcpy(static_cast<void*>(&whole), pDesc,
-                pDesc->size >= sizeof(whole) ? sizeof(whole) : WholeFieldBytes(pDesc));
+                DeclaredSize(pDesc) >= sizeof(whole) ? sizeof(whole) : WholeFieldBytes(pDesc));
     return whole.extension;
 }
 
