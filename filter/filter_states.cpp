@@ -105,8 +105,8 @@ STDMETHODIMP CBackspinSrcFilter::Pause()
 {
     CAutoLock lock(m_FilterLock);
 
-    // A running graph is paused on its way to a stop, which must work without a file too.
-    if (m_state != State_Running && FAILED(EnsureOpened()))
+    // A graph pauses its filters on the way to a stop, which must work without a file too.
+    if (IsStopped() && FAILED(EnsureOpened()))
         return E_FAIL;
 
     // The pin's allocator is committed before the threads ask it for a buffer.

@@ -160,9 +160,6 @@ private:
 
     void Reopen()
     {
-        // The graph may still be on its way to running, and would fail to get there without a file.
-        OAFilterState state;
-        EXPECT_EQ(m_pControl->GetState(kTimeLimit, &state), S_OK);
         for (const Stream& stream : m_streams)
             Timed("Close", [&] { return stream.pBackspin->Close(); });
         Stop();
