@@ -135,8 +135,11 @@ bool CReverseEngine::LookUpSeekTarget()
     const TimeSpan range = GetTimeline().range;
     const REFERENCE_TIME tTarget = FileTimeAt(m_tSeekTarget - range.tStart, range);
     const int index = Sink()->FindList(tTarget);
+
+    // The start that a trimmed frame was given can lie a rounding error before its true one.
+    const REFERENCE_TIME tTolerance = IsVideo() ? FrameTimeTolerance(m_tSampleDuration) : 0;
     return index >= 0 && SUCCEEDED(Sink()->GetBufferedRange(&m_tNextStop, nullptr)) &&
-           SUCCEEDED(Sink()->SelectList(index, tTarget));
+           SUCCEEDED(Sink()->SelectList(index, tTarget - tTolerance));
 }
 
 HRESULT CReverseEngine::EndSeek(REFERENCE_TIME* pCurrent, REFERENCE_TIME* pStop)

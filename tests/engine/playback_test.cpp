@@ -191,6 +191,27 @@ TEST_P(Playback, GoesOnFromTheTargetOfAnySeek)
     }
 }
 
+// Each hop lands in what the sink holds, and sooner or later on the trimmed frame at a segment's border.
+TEST(Hops, StartAtTheirTargetThoughTimesAreRounded)
+{
+    DecoderScript script = Ntsc();
+    TrimToNothing(script);
+    EngineRig rig;
+    ASSERT_EQ(rig.Open(script), S_OK);
+    rig.HoldAt(1);
+    ASSERT_EQ(rig.engine.StartThreads(), S_OK);
+    const int count = static_cast<int>(script.units.size());
+    for (int from = count - 1; from > count - 7; --from)
+    {
+        for (int index = from; index > 0; index -= 2)
+        {
+            rig.Seek(script.tDuration - script.units[index].times.tStart);
+            ASSERT_TRUE(WaitUntil([&] { return !rig.Seen().numbers.empty(); }));
+            ASSERT_EQ(rig.Seen().numbers.front(), index - 1);
+        }
+    }
+}
+
 TEST_P(Playback, KeepsToThePlayRange)
 {
     const DecoderScript::Unit& first = script.units[script.units.size() / 4];
