@@ -10,6 +10,15 @@
 
 constexpr wchar_t kFilterName[] = L"Vantorel Backspin";
 
+// The threads that a filter keeps for its whole life. As a base ahead of CPrivateGraph they are ready before anything
+// of the private graph is made, and end only after all of it is gone: the pool's managers must not outlive the pool.
+struct CFilterThreads
+{
+    SinkFactoryThreadContext m_sinkFactories;
+    const HRESULT m_hrSinkFactories = StartSinkFactoryThread(&m_sinkFactories);
+    CNOX_GraphPool m_graphPool{0};
+};
+
 // The COM object that a host creates. It joins the private graph and the engine to one output pin.
 // backspin.h documents the interfaces.
 class CBackspinSrcFilter final : public CBaseFilter,
@@ -21,6 +30,7 @@ class CBackspinSrcFilter final : public CBaseFilter,
                                  public IVXRegPath,
                                  public INOX_HW_Acceleration,
                                  public IMFGetService,
+                                 private CFilterThreads,
                                  public CPrivateGraph,
                                  public IEngineOwner
 {
@@ -166,9 +176,6 @@ private:
     CCritSec m_CallbackLock;       // m_pFrameCallback. Held while the host's callback runs, which may take the others.
     mutable CCritSec m_outputLock; // What is marked so below, the output colour space and m_pResManager.
 
-    SinkFactoryThreadContext m_sinkFactories;
-    const HRESULT m_hrSinkFactories = StartSinkFactoryThread(&m_sinkFactories);
-    CNOX_GraphPool m_graphPool{0};
     CGfxkitLoader m_gfxkit;
 
     // Under m_FilterLock.
