@@ -4,7 +4,7 @@
 
 #include <shlwapi.h>
 
-std::wstring HostSettingsKey()
+std::wstring SettingsKey()
 {
     wchar_t path[MAX_PATH];
     const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);

@@ -19,7 +19,7 @@ CBackspinSrcFilter::CBackspinSrcFilter(IUnknown* pOuter)
     : CBaseFilter("Vantorel Backspin", pOuter, m_FilterLock, CLSID_Backspin)
 {
     m_pEngine = std::make_unique<CReverseEngine>(*this);
-    m_bExposeGraph = ReadExposeGraph(HostSettingsKey());
+    m_bExposeGraph = ReadExposeGraph(SettingsKey());
 }
 
 CBackspinSrcFilter::~CBackspinSrcFilter()

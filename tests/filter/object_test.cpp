@@ -208,7 +208,7 @@ TEST_F(ExposeGraph, TheUsersValueComesBeforeTheMachines)
 {
     const std::tuple<std::optional<DWORD>, std::optional<DWORD>, bool> cases[] = {
         {{}, {}, false}, {7, {}, true}, {{}, 1, true}, {0, 1, false}, {1, 0, true}};
-    EXPECT_EQ(HostSettingsKey(), kKey);
+    EXPECT_EQ(SettingsKey(), kKey);
     for (const auto& [user, machine, bExposed] : cases)
     {
         Set(user, machine);
