@@ -31,17 +31,18 @@ const AMOVIESETUP_FILTER kSetup = {&CLSID_Backspin, kFilterName, MERIT_DO_NOT_US
 const CFactoryTemplate g_Templates[] = {
     {kFilterName, &CLSID_Backspin, CBackspinSrcFilter::CreateInstance, nullptr, &kSetup},
 };
+const int g_cTemplates = std::size(g_Templates);
 
 } // namespace
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE hModule, DWORD dwReason, LPVOID)
 {
-    return DllEntryPoint(g_Templates, hModule, dwReason);
+    return DllEntryPoint({g_Templates, g_cTemplates}, hModule, dwReason);
 }
 
 STDAPI DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)
 {
-    return GetClassObject(g_Templates, clsid, riid, ppv);
+    return GetClassObject({g_Templates, g_cTemplates}, clsid, riid, ppv);
 }
 
 STDAPI DllCanUnloadNow()
@@ -51,10 +52,10 @@ STDAPI DllCanUnloadNow()
 
 STDAPI DllRegisterServer()
 {
-    return AMovieDllRegisterServer2(g_Templates, TRUE);
+    return AMovieDllRegisterServer2({g_Templates, g_cTemplates}, TRUE);
 }
 
 STDAPI DllUnregisterServer()
 {
-    return AMovieDllRegisterServer2(g_Templates, FALSE);
+    return AMovieDllRegisterServer2({g_Templates, g_cTemplates}, FALSE);
 }
