@@ -124,6 +124,21 @@ TEST_F(Opening, AnAudioBlockLastsAsLongAsAVideoFrame)
     EXPECT_EQ(engine.GetAudioBlockBytes(), 1601u * 6);
 }
 
+TEST_F(Opening, SoundIsReadInWindowsOfItsOwnAfterPictures)
+{
+    const DecoderScript sound = DecoderScript::Audio(80'000, 320, 8000);
+    (void)Play(sound);
+    const std::vector<TimeSpan> alone = rig.Seen().windows;
+
+    // Lists of one picture make windows of a frame's length.
+    rig.memoryBudget = kPictureBytes;
+    engine.SetMode(EngineMode::KeepAllFrames);
+    (void)Play(DecoderScript::Video(10));
+    rig.memoryBudget = 0;
+    (void)Play(sound);
+    EXPECT_EQ(rig.Seen().windows, alone);
+}
+
 TEST_F(Opening, ARangeIsKeptWithinTheFile)
 {
     engine.SetDuration(50);
