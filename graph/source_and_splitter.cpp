@@ -49,15 +49,19 @@ HRESULT ConfigureNewSplitter(IBaseFilter* pSplitter, bool bPerformanceMode)
     return SetParam(pDemux, DemuxParam::SeekMode, bPerformanceMode ? kFastSeekMode : kNormalSeekMode);
 }
 
-HRESULT ConfigureDemultiplexer(IBaseFilter* pFilter, DWORD dwOpenFlag)
+// A refusal counts only when the flag is not 0.
+HRESULT SetOpenFlag(IDemuxPID2* pDemux, DWORD dwOpenFlag)
 {
-    const auto pDemux = QueryAs<IDemuxPID2>(pFilter);
     if (!pDemux)
         return S_OK;
+    const HRESULT hr = SetParam(pDemux, DemuxParam::OpenFlag, dwOpenFlag);
+    return FAILED(hr) && dwOpenFlag != 0 ? hr : S_OK;
+}
 
-    const HRESULT hrOpenFlag = SetParam(pDemux, DemuxParam::OpenFlag, dwOpenFlag);
-    if (FAILED(hrOpenFlag) && dwOpenFlag != 0)
-        return hrOpenFlag;
+HRESULT ConfigureDemultiplexer(IDemuxPID2* pDemux)
+{
+    if (!pDemux)
+        return S_OK;
     RETURN_IF_FAILED(SetParam(pDemux, DemuxParam::TimeStampMethod, kTimeStampMethod));
     for (const auto& pair : kIndexedValues)
         (void)SetParam(pDemux, DemuxParam::IndexedValue, pair);
@@ -134,9 +138,19 @@ HRESULT CPrivateGraph::BuildSplitterAndBranch()
     // A splitter that has left the graph has no say in how the file is read.
     IBaseFilter* const pStreamFilter = m_pVideoStreamFilter ? m_pVideoStreamFilter : m_pAudioStreamFilter;
     IBaseFilter* const pDemultiplexer = bSplitter ? m_pSplitter.Get() : pStreamFilter;
-    if (!m_pSplitterSeeking)
-        m_pSplitterSeeking = QueryAs<IVXSeekingProperty>(pDemultiplexer);
-    RETURN_IF_FAILED(ConfigureDemultiplexer(pDemultiplexer, m_settings.dwOpenFlag));
+    const auto takeSeekingOption = [&]
+    {
+        if (!m_pSplitterSeeking)
+            m_pSplitterSeeking = QueryAs<IVXSeekingProperty>(pDemultiplexer);
+    };
+    // A splitter's seeking option is taken only once the splitter has accepted how the file is opened.
+    if (!bSplitter)
+        takeSeekingOption();
+    const auto pDemux = QueryAs<IDemuxPID2>(pDemultiplexer);
+    RETURN_IF_FAILED(SetOpenFlag(pDemux, m_settings.dwOpenFlag));
+    if (bSplitter)
+        takeSeekingOption();
+    RETURN_IF_FAILED(ConfigureDemultiplexer(pDemux));
     if (m_pSplitterSeeking)
         (void)m_pSplitterSeeking->SetSeekingOption(0);
 

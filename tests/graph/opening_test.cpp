@@ -178,6 +178,7 @@ TEST_F(Opening, OnlySomeRefusedParametersEndTheBuild)
         splitter->refuses = {c.szRefused};
         m_settings.dwOpenFlag = c.dwOpenFlag;
         EXPECT_EQ(PrepareGraph(), c.hr) << c.szRefused;
+        EXPECT_EQ(m_pSplitterSeeking != nullptr, SUCCEEDED(c.hr)) << "a splitter that fails gives no seeking option";
     }
 }
 
