@@ -81,6 +81,22 @@ Enumerated<CMediaType> PreferredTypesOf(IPin* pPin)
         });
 }
 
+HRESULT VisitPreferredTypes(IPin* pPin, const std::function<bool(const AM_MEDIA_TYPE& type)>& visit)
+{
+    return NoThrow(
+        [&]
+        {
+            CComPtr<IEnumMediaTypes> pTypes;
+            RETURN_IF_FAILED(OpenTypeEnumerator(pPin, pTypes));
+            for (MediaTypePtr pType; pTypes->Next(1, &pType, nullptr) == S_OK && pType;)
+            {
+                if (!visit(*pType))
+                    break;
+            }
+            return S_OK;
+        });
+}
+
 HRESULT GetFirstPreferredType(IPin* pPin, CMediaType& type)
 {
     CComPtr<IEnumMediaTypes> pTypes;

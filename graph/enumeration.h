@@ -4,6 +4,7 @@
 #include "base/com_ptr.h"
 #include "base/media_type.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -22,6 +23,10 @@ Enumerated<CComPtr<IBaseFilter>> FiltersOf(IFilterGraph* pGraph);
 Enumerated<CComPtr<IPin>> PinsOf(IBaseFilter* pFilter);
 Enumerated<CComPtr<IPin>> PinsOf(IBaseFilter* pFilter, PIN_DIRECTION direction);
 Enumerated<CMediaType> PreferredTypesOf(IPin* pPin);
+
+// Reads the pin's preferred types in order, one at a time, until the visitor answers false. A failure when they cannot
+// be enumerated.
+HRESULT VisitPreferredTypes(IPin* pPin, const std::function<bool(const AM_MEDIA_TYPE& type)>& visit);
 
 // S_FALSE for a pin that prefers nothing.
 HRESULT GetFirstPreferredType(IPin* pPin, CMediaType& type);

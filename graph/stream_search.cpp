@@ -18,22 +18,26 @@ struct PinOffer
     std::vector<GUID> otherTypePairs; // Major type and subtype in turn; none when there is video or audio.
 };
 
+// A pin may prefer many types, and only the first ones can decide, so they are read one at a time.
 PinOffer ReadOffer(IPin* pPin)
 {
     PinOffer offer;
-    for (const CMediaType& type : PreferredTypesOf(pPin))
-    {
-        if (offer.otherTypePairs.size() == 2 * kMaxTypePairs)
-            break;
-        offer.bVideo = type.majortype == MEDIATYPE_Video;
-        offer.bAudio = IsAudioType(&type) || type.majortype == kMediaTypeOggPacketStream;
-        if (offer.bVideo || offer.bAudio)
+    (void)VisitPreferredTypes(
+        pPin,
+        [&](const AM_MEDIA_TYPE& type)
         {
-            offer.otherTypePairs.clear();
-            break;
-        }
-        offer.otherTypePairs.insert(offer.otherTypePairs.end(), {type.majortype, type.subtype});
-    }
+            if (offer.otherTypePairs.size() == 2 * kMaxTypePairs)
+                return false;
+            offer.bVideo = type.majortype == MEDIATYPE_Video;
+            offer.bAudio = IsAudioType(&type) || type.majortype == kMediaTypeOggPacketStream;
+            if (offer.bVideo || offer.bAudio)
+            {
+                offer.otherTypePairs.clear();
+                return false;
+            }
+            offer.otherTypePairs.insert(offer.otherTypePairs.end(), {type.majortype, type.subtype});
+            return true;
+        });
     return offer;
 }
 

@@ -1,10 +1,27 @@
 #include "graph/graph_pins.h"
 #include "tests/graph/graph_fixture.h"
+#include "tests/support/fake_filter.h"
 
 #include <list>
+#include <numeric>
 
 namespace
 {
+
+// Writes down the positions of the types that are read from it.
+class WatchedOutput : public FakeOutputPin
+{
+public:
+    using FakeOutputPin::FakeOutputPin;
+
+    HRESULT GetMediaType(int position, CMediaType* pType) override
+    {
+        read.push_back(position);
+        return FakeOutputPin::GetMediaType(position, pType);
+    }
+
+    std::vector<int> read;
+};
 
 class StreamSearch : public GraphTest
 {
@@ -24,6 +41,14 @@ protected:
         const CComPtr<IBaseFilter> pSource = source.Create();
         EXPECT_EQ(m_pGraph->AddFilter(pSource, L"Start"), S_OK);
         return FindElementaryStreams(pSource);
+    }
+
+    // A filter of the test's own, in the graph, to start the search at.
+    CComPtr<FakeFilter> AddStart()
+    {
+        const CComPtr<FakeFilter> pStart = new FakeFilter;
+        EXPECT_EQ(m_pGraph->AddFilter(pStart, L"Start"), S_OK);
+        return pStart;
     }
 
     const CMediaType container = NewPrivateType();
@@ -63,6 +88,28 @@ TEST_F(StreamSearch, APinIsJudgedByItsFirstVideoOrAudioTypeAmongSixteen)
         }
     }
     EXPECT_EQ(parser->instances, 0);
+}
+
+TEST_F(StreamSearch, ReadsAPinsTypesOnlyUntilTheyDecide)
+{
+    std::vector<CMediaType> manyOthers(20, packets);
+    manyOthers.push_back(CodedVideo());
+    std::vector<int> sixteenPairsAndOneMore(17);
+    std::iota(sixteenPairsAndOneMore.begin(), sixteenPairsAndOneMore.end(), 0);
+
+    const struct
+    {
+        std::vector<CMediaType> offered;
+        std::vector<int> read;
+    } cases[] = {{{container, CodedVideo(), PcmType()}, {0, 1}}, {manyOthers, sixteenPairsAndOneMore}};
+    for (const auto& c : cases)
+    {
+        StartOver();
+        const CComPtr<FakeFilter> pStart = AddStart();
+        const WatchedOutput* pPin = pStart->AddPin<WatchedOutput>(L"Out", c.offered);
+        (void)FindElementaryStreams(pStart);
+        EXPECT_EQ(pPin->read, c.read) << &c - cases;
+    }
 }
 
 TEST_F(StreamSearch, KeepsTheFirstCandidatesThatLeadToTheWantedStreamAndNoOthers)
