@@ -63,9 +63,13 @@ HRESULT CPrivateGraph::FindElementaryStreams(IBaseFilter* pFilter, int depth)
         if (offer.bAudio && !m_pAudioStreamFilter)
             m_pAudioStreamFilter = pFilter;
 
+        if (offer.otherTypePairs.empty())
+            continue;
         // Once the wanted stream is found, no candidate would be kept.
-        if (!offer.otherTypePairs.empty() && !HasWantedStream() && depth < kMaxInsertionDepth)
+        if (!HasWantedStream() && depth < kMaxInsertionDepth)
             TryCandidates(pPin, offer.otherTypePairs, depth + 1);
+        if (m_pVideoStreamFilter && m_pAudioStreamFilter)
+            break; // Nothing is left to be found.
     }
     return HasWantedStream() ? S_OK : E_FAIL;
 }

@@ -112,6 +112,18 @@ TEST_F(StreamSearch, ReadsAPinsTypesOnlyUntilTheyDecide)
     }
 }
 
+TEST_F(StreamSearch, LooksAtNoFurtherPinOnceBothStreamsAreFound)
+{
+    List(L"Both", container, {{CodedVideo()}, {PcmType()}});
+    const CComPtr<FakeFilter> pStart = AddStart();
+    pStart->AddOutput(L"Muxed", {container});
+    const WatchedOutput* pLast = pStart->AddPin<WatchedOutput>(L"Last", std::vector{CodedVideo()});
+
+    EXPECT_EQ(FindElementaryStreams(pStart), S_OK);
+    EXPECT_THAT(pLast->read, IsEmpty());
+    EXPECT_THAT(FilterNames(), ElementsAre("Both", "Start"));
+}
+
 TEST_F(StreamSearch, KeepsTheFirstCandidatesThatLeadToTheWantedStreamAndNoOthers)
 {
     const CMediaType deadEnd = NewPrivateType();
