@@ -84,14 +84,14 @@ void CPrivateGraph::SplitPackedViews(VideoChain& chain)
     const StereoMode stereo = ReadStereoMode(m_settings.properties.stereoMode);
     const bool bPassThrough =
         stereo.layout == kPassThroughLayout && stereo.bLeftFirst && m_settings.properties.viewMask == kBothViews;
-    if (stereo.layout == kNotPacked || bPassThrough || !chain.pEnd)
+    if (stereo.layout == kNotPacked || bPassThrough)
         return;
 
     const CComPtr<IBaseFilter> pDecomposer = AddStereoFilter(CLSID_VXStereoDecomposer, L"Stereo Decomposer");
     if (!pDecomposer)
         return;
     SetLayout(pDecomposer, stereo.layout);
-    if (FAILED(ConnectPinToFilter(m_pGraph, chain.pEnd, pDecomposer, kConnectIntelligently)))
+    if (!chain.pEnd || FAILED(ConnectPinToFilter(m_pGraph, chain.pEnd, pDecomposer, kConnectIntelligently)))
         return;
     (void)GetFreeOutput(pDecomposer, MEDIATYPE_Video, chain.pLeftView, stereo.bLeftFirst ? 0 : 1);
     (void)GetFreeOutput(pDecomposer, MEDIATYPE_Video, chain.pRightView, stereo.bLeftFirst ? 1 : 0);

@@ -115,6 +115,14 @@ TEST_F(Stereo, AMissingViewFailsOnlyWhenNothingElseCanBeShown)
     EXPECT_EQ(BuildFor(7, 2), "");
 }
 
+TEST_F(Stereo, TheDecomposerIsSetUpEvenWhenNoPictureReachesIt)
+{
+    decoder->refuses = {"Connected"};
+    EXPECT_EQ(BuildFor(3, 2), "");
+    EXPECT_THAT(decomposer->Seen("Layout"), ElementsAre("Layout 2"));
+    EXPECT_THAT(FilterNames(), Contains("Stereo Decomposer"));
+}
+
 TEST_F(Stereo, EarlyColorConversionIsDoneForEachViewAndLateOnceForBoth)
 {
     m_settings.inputColorSpace = Color(kHDR10);
