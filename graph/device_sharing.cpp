@@ -63,8 +63,10 @@ HRESULT CPrivateGraph::GiveDeviceManager(IBaseFilter* pTarget, bool bD3D11) cons
 void CPrivateGraph::PropagateHWAccel(IBaseFilter* pTarget, IPin* pUpstreamPin)
 {
     const auto pTo = QueryAs<INOX_HW_Acceleration>(pTarget);
+    if (!pTo)
+        return; // The upstream filter is not even looked for.
     const auto pFrom = QueryAs<INOX_HW_Acceleration>(OwnerOf(pUpstreamPin));
-    if (!pTo || !pFrom)
+    if (!pFrom)
         return;
     PassOn<IDirect3DDeviceManager9>(pFrom, pTo);
     PassOn<IMFDXGIDeviceManager>(pFrom, pTo);

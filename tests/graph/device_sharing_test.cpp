@@ -1,5 +1,6 @@
 #include "outside/video_decoder.h"
 #include "tests/graph/graph_fixture.h"
+#include "tests/support/fake_filter.h"
 #include "tests/support/fake_memory_manager.h"
 
 namespace
@@ -29,6 +30,21 @@ CComPtr<IDirect3DDeviceManager9> NewD3D9Manager()
 {
     return static_cast<IDirect3DDeviceManager9*>((new CUnknown)->GetOwner());
 }
+
+// Counts the questions for its pin information.
+class InfoCountingPin : public FakeOutputPin
+{
+public:
+    using FakeOutputPin::FakeOutputPin;
+
+    STDMETHODIMP QueryPinInfo(PIN_INFO* pInfo) override
+    {
+        ++infoQueries;
+        return FakeOutputPin::QueryPinInfo(pInfo);
+    }
+
+    int infoQueries = 0;
+};
 
 // The host has given a device manager, and switched a hardware decoder on.
 class DeviceSharing : public GraphTest
@@ -189,6 +205,19 @@ TEST_F(DeviceSharing, AManagerComesFromTheBestSourceThatTheHostGave)
 
     regulator->lacks = {IID_INOX_HW_Acceleration};
     EXPECT_EQ(GiveDeviceManager(regulator.Create(), true), E_NOINTERFACE);
+}
+
+TEST_F(DeviceSharing, TheUpstreamFilterIsLookedForOnlyForATargetThatTakesADevice)
+{
+    const CComPtr<FakeFilter> pUpstream = new FakeFilter;
+    InfoCountingPin* pPin = pUpstream->AddPin<InfoCountingPin>(L"Out", DecodedVideo());
+    for (const bool bTakes : {true, false})
+    {
+        regulator->lacks = bTakes ? std::vector<IID>{} : std::vector<IID>{__uuidof(INOX_HW_Acceleration)};
+        pPin->infoQueries = 0;
+        PropagateHWAccel(regulator.Create(), pPin);
+        EXPECT_EQ(pPin->infoQueries, bTakes ? 1 : 0) << bTakes;
+    }
 }
 
 TEST_F(DeviceSharing, OnlyATextureAllocatorIsMadeAndOnlyWithBothManagers)
