@@ -21,11 +21,11 @@ constexpr DWORD kFallbackDecodeMode = 4;
 
 bool OffersDecimation(IVXVideoDecimationControl* pControl)
 {
-    DWORD count = 0;
-    if (FAILED(pControl->GetModes(kDecimationList, &count, nullptr)) || count == 0)
+    DWORD dwModeCount = 0;
+    if (FAILED(pControl->GetModes(kDecimationList, &dwModeCount, nullptr)) || dwModeCount == 0)
         return false;
-    std::vector<DWORD> modes(count);
-    return SUCCEEDED(pControl->GetModes(kDecimationList, &count, modes.data())) &&
+    std::vector<DWORD> modes(dwModeCount);
+    return SUCCEEDED(pControl->GetModes(kDecimationList, &dwModeCount, modes.data())) &&
            std::ranges::find_first_of(modes, kDecimationModeByQuality) != modes.end();
 }
 
@@ -89,16 +89,18 @@ HRESULT CPrivateGraph::SetUpHardwareDecoder(IBaseFilter* pDecoder)
     if (!pSet)
         return E_NOINTERFACE;
 
-    const HRESULT hrAccepted = SendControl(pSet, DecoderControl::DX9Only, FALSE);
+    const DWORD dwDX9Only = FALSE;
+    const HRESULT hrAccepted = SendControl(pSet, DecoderControl::DX9Only, dwDX9Only);
 
     DWORD dwD3D11 = TRUE;
     const bool bTexturesWelcome =
         m_bColorConversionPending ? QueryColorTransformHW(true, &dwD3D11) != 0 : HasDXGIResManager();
     const bool bTextures = bTexturesWelcome && !IsInputY210Blocked() && !m_settings.properties.decoderOwnHardware &&
                            EnableD3D11Output(pDecoder);
+    const DWORD dwPreferHWDecode = TRUE;
     if (bTextures)
         (void)SetDXVA11BindFlags(pDecoder);
-    else if (SUCCEEDED(SendControl(pSet, DecoderControl::PreferHWDecode, TRUE)))
+    else if (SUCCEEDED(SendControl(pSet, DecoderControl::PreferHWDecode, dwPreferHWDecode)))
         m_bHardwareDecoderActive = false;
 
     // A rejected decoder never enters the graph, so no textures will come from it.
@@ -125,14 +127,20 @@ HRESULT CPrivateGraph::ConfigureVideoDecoder(IBaseFilter* pDecoder)
     const auto pSet = QueryAs<IVideoSet3>(pDecoder);
     if (!pSet)
         return E_NOINTERFACE;
-    (void)SendControl(pSet, DecoderControl::PTSAccuracy, TRUE);
-    (void)SendControl(pSet, DecoderControl::ForceType, TRUE);
-    (void)SendControl(pSet, DecoderControl::BufferSize, kDecoderBuffers);
+    const DWORD dwPTSAccuracy = TRUE;
+    const DWORD dwForceType = TRUE;
+    const DWORD dwBufferSize = kDecoderBuffers;
+    (void)SendControl(pSet, DecoderControl::PTSAccuracy, dwPTSAccuracy);
+    (void)SendControl(pSet, DecoderControl::ForceType, dwForceType);
+    (void)SendControl(pSet, DecoderControl::BufferSize, dwBufferSize);
 
-    const DWORD threads = m_settings.dwPerformanceMode ? properties.decoderThreads : 1;
-    HRESULT hr = SendControl(pSet, DecoderControl::ThreadCounts, threads);
+    DWORD dwThreadCounts = m_settings.dwPerformanceMode ? properties.decoderThreads : 1;
+    HRESULT hr = SendControl(pSet, DecoderControl::ThreadCounts, dwThreadCounts);
     if (FAILED(hr))
-        hr = SendControl(pSet, DecoderControl::ThreadCounts, 1);
+    {
+        dwThreadCounts = 1;
+        hr = SendControl(pSet, DecoderControl::ThreadCounts, dwThreadCounts);
+    }
 
     if (properties.regulatorOption4)
     {
@@ -152,9 +160,11 @@ HRESULT CPrivateGraph::SetDXVA11BindFlags(IBaseFilter* pDecoder)
     if (!pSet)
         return E_FAIL;
 
-    DWORD dwFlags = 0;
-    RETURN_IF_FAILED(pSet->Control(DecoderControl::GetDXVA11BindFlags, nullptr, 0, &dwFlags, sizeof(dwFlags), nullptr));
-    return SendControl(pSet, DecoderControl::SetDXVA11BindFlags, dwFlags | D3D11_BIND_SHADER_RESOURCE);
+    DWORD dwDXVA11BindFlags = 0;
+    RETURN_IF_FAILED(pSet->Control(DecoderControl::GetDXVA11BindFlags, nullptr, 0, &dwDXVA11BindFlags,
+                                   sizeof(dwDXVA11BindFlags), nullptr));
+    dwDXVA11BindFlags |= D3D11_BIND_SHADER_RESOURCE;
+    return SendControl(pSet, DecoderControl::SetDXVA11BindFlags, dwDXVA11BindFlags);
 }
 
 bool CPrivateGraph::IsInputY210Blocked() const
@@ -169,12 +179,12 @@ void CPrivateGraph::SetDecoderInputFlags(IBaseFilter* pDecoder) const
         return;
     const NOX_PixelFormat format = m_settings.inputColorSpace->GetFormat();
 
-    DWORD dwFlags = 0;
+    DWORD dwInputFlags = 0;
     if (format == NOX_PixelFormat::P010 || format == NOX_PixelFormat::Y210)
-        dwFlags |= DecoderInputFlag::TenBit;
+        dwInputFlags |= DecoderInputFlag::TenBit;
     if (format == NOX_PixelFormat::YUY2 || format == NOX_PixelFormat::Y210)
-        dwFlags |= DecoderInputFlag::Chroma422;
-    (void)SendToVideoSet2(pDecoder, DecoderControl::InputFlags, dwFlags);
+        dwInputFlags |= DecoderInputFlag::Chroma422;
+    (void)SendToVideoSet2(pDecoder, DecoderControl::InputFlags, dwInputFlags);
 }
 
 void CPrivateGraph::SetDecoderPreferOutput(IBaseFilter* pDecoder) const
@@ -184,12 +194,12 @@ void CPrivateGraph::SetDecoderPreferOutput(IBaseFilter* pDecoder) const
     const NOX_PixelFormat format = m_settings.inputColorSpace->GetFormat();
     const bool bAllBitsNeeded = m_settings.inputColorSpace->IsHDR() || m_bColorConversionPending;
 
-    DWORD dwOutput = DecoderOutput::Default;
+    DWORD dwPreferOutput = DecoderOutput::Default;
     if (format == NOX_PixelFormat::Y210 && (bAllBitsNeeded || IsOutput10Bit()))
-        dwOutput = DecoderOutput::Y210;
+        dwPreferOutput = DecoderOutput::Y210;
     if (format == NOX_PixelFormat::P010 && bAllBitsNeeded)
-        dwOutput = DecoderOutput::P010;
-    (void)SendToVideoSet2(pDecoder, DecoderControl::PreferOutput, dwOutput);
+        dwPreferOutput = DecoderOutput::P010;
+    (void)SendToVideoSet2(pDecoder, DecoderControl::PreferOutput, dwPreferOutput);
 }
 
 HRESULT CPrivateGraph::PassDecoderString(IBaseFilter* pDecoder, LPCWSTR wszText)
