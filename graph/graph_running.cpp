@@ -77,8 +77,9 @@ void CPrivateGraph::LimitDecoderFrameRate()
         return;
 
     CComPtr<IVideoSet3> pDecoder;
+    const DWORD finalFrameRate = kThinnedFrameRate;
     if (SUCCEEDED(FindFilterByCLSID(m_pGraph, m_videoDecoderClsid, IID_IVideoSet3, pDecoder.PutVoid())) &&
-        SUCCEEDED(SendControl(pDecoder, DecoderControl::FinalFrameRate, kThinnedFrameRate)))
+        SUCCEEDED(SendControl(pDecoder, DecoderControl::FinalFrameRate, finalFrameRate)))
         m_pVideoSink->SetDecimatedTo30Flag(true);
 }
 
