@@ -210,11 +210,15 @@ STDMETHODIMP CMemAllocator::SetProperties(ALLOCATOR_PROPERTIES* pRequest, ALLOCA
     ALLOCATOR_PROPERTIES wanted = *pRequest;
     *pActual = {};
 
-    SYSTEM_INFO system;
-    GetSystemInfo(&system);
     const LONG align = wanted.cbAlign;
-    if (align <= 0 || system.dwAllocationGranularity % align != 0)
+    if (align <= 0 || AllocationGranularity() % align != 0)
         return VFW_E_BADALIGN;
+    return AdoptAlignedProperties(wanted, pActual);
+}
+
+HRESULT CMemAllocator::AdoptAlignedProperties(ALLOCATOR_PROPERTIES wanted, ALLOCATOR_PROPERTIES* pActual)
+{
+    const LONG align = wanted.cbAlign;
     if (wanted.cbBuffer < 0 || wanted.cbPrefix < 0)
         return E_INVALIDARG;
 
@@ -236,7 +240,7 @@ HRESULT CMemAllocator::Alloc()
     RETURN_IF_FAILED(AllocateBlock(MEM_RESERVE | MEM_COMMIT));
     for (LONG i = 0; i < m_properties.cBuffers; ++i)
     {
-        BYTE* const pBuffer = m_pBlock.get() + i * Stride() + m_properties.cbPrefix;
+        BYTE* const pBuffer = Slot(i) + m_properties.cbPrefix;
         auto* pSample = new (std::nothrow) CMediaSample(nullptr, this, pBuffer, m_properties.cbBuffer);
         if (!pSample)
             return E_OUTOFMEMORY;
@@ -250,9 +254,28 @@ HRESULT CMemAllocator::AllocateBlock(DWORD dwType)
 {
     FreeAll();
     const UINT64 size = UINT64{Stride()} * m_properties.cBuffers;
+
+    // The block starts on a multiple of the allocation granularity. For an alignment that does not divide it, the
+    // first slot moves up to the next multiple of the alignment.
+    const LONG align = m_properties.cbAlign;
+    const UINT64 slack = AllocationGranularity() % align == 0 ? 0 : align - 1;
     if (size <= LONG_MAX)
-        m_pBlock = AllocateVirtualMemory(size, dwType);
+        m_pBlock = AllocateVirtualMemory(size + slack, dwType);
     return m_pBlock ? S_OK : E_OUTOFMEMORY;
+}
+
+BYTE* CMemAllocator::Slot(size_t index) const
+{
+    const UINT_PTR align = m_properties.cbAlign;
+    const UINT_PTR start = reinterpret_cast<UINT_PTR>(m_pBlock.get());
+    return m_pBlock.get() + (align - start % align) % align + index * Stride();
+}
+
+DWORD CMemAllocator::AllocationGranularity()
+{
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    return system.dwAllocationGranularity;
 }
 
 void CMemAllocator::FreeAll()

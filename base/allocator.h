@@ -100,8 +100,17 @@ public:
 protected:
     HRESULT Alloc() override;
 
+    // Takes properties whose alignment is positive and has been checked: rounds the size up so that prefix plus
+    // size is a multiple of the alignment.
+    HRESULT AdoptAlignedProperties(ALLOCATOR_PROPERTIES wanted, ALLOCATOR_PROPERTIES* pActual);
+
     // Replaces the block by a new one for the present properties. It stays below 2 GiB.
     HRESULT AllocateBlock(DWORD dwType);
+
+    // Where a buffer's prefix starts in the block: on a multiple of the alignment.
+    BYTE* Slot(size_t index) const;
+
+    static DWORD AllocationGranularity();
 
     // Deletes the samples and releases the block.
     void FreeAll();

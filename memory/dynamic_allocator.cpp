@@ -12,11 +12,19 @@ STDMETHODIMP CDynamicAllocator::SetProperties(ALLOCATOR_PROPERTIES* pRequest, AL
 {
     if (!pRequest)
         return E_FAIL;
+    if (!pActual)
+        return E_POINTER;
     ALLOCATOR_PROPERTIES wanted = *pRequest;
     wanted.cBuffers = m_bufferCount;
+    *pActual = {};
+
+    // Any alignment whose low bits the allocation granularity leaves clear, also one that is not a power of two: the
+    // slots are placed on its multiples. One below 1 would turn the rounding of the sizes around.
+    if (wanted.cbAlign <= 0 || (AllocationGranularity() & (wanted.cbAlign - 1)) != 0)
+        return VFW_E_BADALIGN;
 
     CAutoLock lock(m_lock);
-    RETURN_IF_FAILED(CMemAllocator::SetProperties(&wanted, pActual));
+    RETURN_IF_FAILED(AdoptAlignedProperties(wanted, pActual));
     m_initialCommitCount = m_bufferCount;
     return S_OK;
 }
@@ -53,14 +61,14 @@ HRESULT CDynamicAllocator::Alloc()
     m_bChanged = false;
 
     // The buffer that was made last goes out first.
-    const std::span committed(m_pBlock.get(), m_samplesMade * Stride());
+    const std::span committed(Slot(0), m_samplesMade * Stride());
     m_warmer.Start(committed.last(std::min<size_t>(m_warmUpCount, m_samplesMade) * Stride()));
     return S_OK;
 }
 
 bool CDynamicAllocator::CommitBuffer()
 {
-    BYTE* const pSlot = m_pBlock.get() + m_samplesMade * Stride();
+    BYTE* const pSlot = Slot(m_samplesMade);
     if (!VirtualAlloc(pSlot, Stride(), MEM_COMMIT, PAGE_READWRITE))
         return false;
     auto* pSample =

@@ -10,6 +10,7 @@ class CDynamicAllocator : public CMemAllocator
 public:
     CDynamicAllocator(const char* szName, UINT32 bufferCount) : CMemAllocator(szName), m_bufferCount(bufferCount) {}
 
+    // Also takes an alignment that is not a power of two, such as 12.
     STDMETHODIMP SetProperties(ALLOCATOR_PROPERTIES* pRequest, ALLOCATOR_PROPERTIES* pActual) override;
     STDMETHODIMP GetBuffer(IMediaSample** ppSample, REFERENCE_TIME* pStart, REFERENCE_TIME* pStop,
                            DWORD dwFlags) override;

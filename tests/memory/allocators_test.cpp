@@ -114,6 +114,51 @@ TEST_F(DynamicAllocator, LaysOutItsOwnNumberOfBuffers)
     }
 }
 
+TEST_F(DynamicAllocator, PutsEachPrefixOnAMultipleOfTheAlignment)
+{
+    constexpr LONG kPrefix = 8;
+    const struct
+    {
+        LONG align;
+        HRESULT hr;
+    } cases[] = {
+        {1, S_OK},
+        {3, S_OK},
+        {5, S_OK},
+        {12, S_OK},
+        {24, S_OK},
+        {1000, S_OK},
+        {4096, S_OK},
+        {0x10000, S_OK},
+        {0, VFW_E_BADALIGN},
+        {-16, VFW_E_BADALIGN},
+        {LONG_MIN + 1, VFW_E_BADALIGN}, // Only its sign refuses it.
+        {0x10001, VFW_E_BADALIGN},
+        {0x18000, VFW_E_BADALIGN},
+    };
+    for (const auto& [align, hr] : cases)
+    {
+        SCOPED_TRACE(align);
+        ASSERT_EQ(Commit(1000, align, kPrefix), hr);
+        if (FAILED(hr))
+            continue;
+        const LONG stride = actual.cbBuffer + kPrefix;
+        EXPECT_EQ(stride % align, 0);
+        EXPECT_LT(stride - align, 1000 + kPrefix);
+
+        const auto buffers = TakeAll();
+        ASSERT_EQ(buffers.size(), 4u);
+        for (size_t i = 0; i < buffers.size(); ++i)
+        {
+            EXPECT_EQ(reinterpret_cast<UINT_PTR>(buffers[i] - kPrefix) % align, 0u) << i;
+            EXPECT_EQ(buffers[i], buffers[0] + i * stride);
+            std::fill_n(buffers[i] - kPrefix, stride, 1);
+        }
+        held.clear();
+        pAllocator->Decommit();
+    }
+}
+
 TEST_F(DynamicAllocator, KeepsItsBuffersOverADecommit)
 {
     ASSERT_EQ(Commit(), S_OK);
