@@ -30,15 +30,19 @@ STDMETHODIMP CSinkFilter::GetSample(REFERENCE_TIME* pTime, IMediaSample** ppSamp
 HRESULT CSinkFilter::GetNextSample(IMediaSample** ppSample)
 {
     *ppSample = nullptr;
-    while (m_lists.Exist() && m_bDeliveryEnabled && !m_bAbort)
+    while (m_bDeliveryEnabled && !m_bAbort)
     {
-        SampleList* const pList = FindReadList();
-        if (!pList && IsStopped())
-            break;
-        if (!pList)
+        SampleList* pList = FindReadList();
+        while (!pList && m_lists.Exist() && !m_bAbort && !IsStopped())
         {
             m_ListReadyEvent.Wait(m_ListLock);
-            continue;
+            pList = FindReadList();
+        }
+        if (!pList)
+        {
+            // Only a reader that looked and found nothing marks the segment; one that is turned away at once does not.
+            m_bPastWindow = true;
+            return E_FAIL;
         }
 
         CComPtr<IMediaSample> pSample = pList->RemoveHead();
@@ -54,7 +58,6 @@ HRESULT CSinkFilter::GetNextSample(IMediaSample** ppSample)
             return S_OK;
         }
     }
-    m_bPastWindow = true;
     return E_FAIL;
 }
 

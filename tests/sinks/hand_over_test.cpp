@@ -285,6 +285,51 @@ TYPED_TEST(EitherSink, AReaderWaitsForACompleteListOrUntilDeliveryIsDisabled)
     EXPECT_EQ(reading.get(), std::nullopt);
 }
 
+TYPED_TEST(EitherSink, AReaderMarksTheSegmentPastOnlyWhenItFindsNoList)
+{
+    using Fed = FedSink<TypeParam>;
+    const struct
+    {
+        const char* szName;
+        void (*fail)(Fed&);
+        HRESULT hrDiscard;
+    } cases[] = {
+        {"turned away",
+         [](Fed& sink)
+         {
+             sink->EnableDelivery(FALSE);
+             EXPECT_FALSE(sink.Take());
+         },
+         S_OK},
+        {"released from its wait",
+         [](Fed& sink)
+         {
+             auto reading = Blocked([&] { return sink.Take(); });
+             sink->EnableDelivery(FALSE);
+             EXPECT_FALSE(reading.get());
+         },
+         S_FALSE},
+        {"stopped",
+         [](Fed& sink)
+         {
+             sink->Stop();
+             EXPECT_FALSE(sink.Take());
+         },
+         S_FALSE},
+    };
+    for (const auto& [szName, fail, hrDiscard] : cases)
+    {
+        SCOPED_TRACE(szName);
+        Fed sink;
+        sink.Start();
+        sink.Begin({0, 80_ms});
+        fail(sink);
+        ASSERT_EQ(sink->EnableDelivery(TRUE), S_OK);
+        REFERENCE_TIME t = 80_ms;
+        EXPECT_EQ(sink->GetSample(&t, nullptr), hrDiscard);
+    }
+}
+
 TYPED_TEST(EitherSink, PausesCompletelyOnlyWithSomethingToReadAndStopsEmpty)
 {
     auto& sink = this->sink;
