@@ -97,6 +97,7 @@ private:
     SinkVideoFormat m_requested = {.width = 352, .height = 240, .pixelType = SinkPixelType::Yuy2};
     bool m_bFormatRequested = false;
     SinkVideoFormat m_connected = {.aspectX = 4, .aspectY = 3, .frameRate100 = 3000};
+    bool m_bConnectedTopDown = false; // m_connected keeps the height of a top-down bitmap positive.
     REFERENCE_TIME m_tFrame = 333'333;
     PictureLayout m_layout = {};
     UINT64 m_memoryBudget = 90ull * 1920 * 1080 * 4;

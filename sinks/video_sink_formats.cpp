@@ -169,6 +169,7 @@ HRESULT CBackspin_VSinkFilter::SetConnectedFormat(const CMediaType* pType)
 
     m_connected.width = format->bitmap.biWidth;
     m_connected.height = format->AbsoluteHeight();
+    m_bConnectedTopDown = false;
     m_connected.aspectX = format->bVideoInfo2 ? format->dwAspectX : ~0u;
     m_connected.aspectY = format->bVideoInfo2 ? format->dwAspectY : ~0u;
     m_connected.pixelType = pixelType;
@@ -196,6 +197,7 @@ HRESULT CBackspin_VSinkFilter::UpdateOutputFormat(const AM_MEDIA_TYPE* pType, IM
     m_connected.aspectY = format->bVideoInfo2 ? format->dwAspectY : format->AbsoluteHeight();
     m_connected.width = VisibleExtent(format->source.right, format->bitmap.biWidth);
     m_connected.height = VisibleExtent(format->source.bottom, format->AbsoluteHeight());
+    m_bConnectedTopDown = format->bitmap.biHeight < 0;
     m_connected.pixelType = PixelTypeOf(pType->subtype, format->bitmap.biHeight);
     if (m_connected.pixelType == SinkPixelType::Any || m_connected.pixelType == SinkPixelType::Yv12)
     {
@@ -246,7 +248,7 @@ HRESULT CBackspin_VSinkFilter::GetPreferredMediaType(int index, CMediaType* pTyp
     format.bVideoInfo2 = types[index].bVideoInfo2;
     format.source = format.target = {0, 0, width, height};
     format.bitmap.biWidth = width;
-    format.bitmap.biHeight = height;
+    format.bitmap.biHeight = !m_requested.height && m_bConnectedTopDown ? -height : height;
     format.bitmap.biBitCount = bYuy2 ? 16 : 32;
     format.bitmap.biCompression = bYuy2 ? MEDIASUBTYPE_YUY2.Data1 : BI_RGB;
     format.dwAspectX = bHasAspect ? m_outputAspectX : width;

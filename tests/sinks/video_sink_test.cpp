@@ -233,6 +233,39 @@ TEST_F(VideoSink, PrefersTypesOfTheRequestedSize)
     EXPECT_EQ(type.lSampleSize, 7u * 4 * 4);
 }
 
+TEST_F(VideoSink, PrefersTheOrientationOfTheConnectedBitmap)
+{
+    const SinkVideoFormat anySize = {};
+    ASSERT_EQ(sink->SetFormat(&anySize), S_OK);
+    const struct
+    {
+        LONG height;
+        LONG visibleHeight; // 0: all of it
+        LONG preferred;
+    } cases[] = {{4, 0, 4}, {-4, 0, -4}, {8, 6, 6}, {-8, 6, -6}};
+    for (const auto& [height, visibleHeight, preferred] : cases)
+    {
+        SCOPED_TRACE(height);
+        CMediaType connected = VideoType(MEDIASUBTYPE_RGB32, 8, height);
+        FormatBlockAs<VIDEOINFOHEADER>(connected)->rcSource = {0, 0, 8, visibleHeight};
+        ASSERT_EQ(sink.Connect(connected), S_OK);
+
+        CMediaType type;
+        int index = 0;
+        for (; sink->GetPreferredMediaType(index, &type) == S_OK; ++index)
+        {
+            SCOPED_TRACE(index);
+            const auto format = ReadVideoFormat(type);
+            ASSERT_TRUE(format);
+            EXPECT_EQ(format->bitmap.biHeight, preferred);
+            EXPECT_EQ(format->source.bottom, std::abs(preferred));
+            EXPECT_EQ(type.lSampleSize, 8u * 4 * std::abs(preferred) * format->bitmap.biBitCount / 32);
+        }
+        EXPECT_EQ(index, 5);
+        sink.Disconnect();
+    }
+}
+
 TEST(VideoSinkMemory, OffersTheHostsFramesInTheConnectedFormat)
 {
     FakeMemoryManager memory;
