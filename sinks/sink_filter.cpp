@@ -58,6 +58,11 @@ STDMETHODIMP CSinkFilter::Stop()
 {
     CAutoLock lock(m_RendererLock);
     (void)CBaseFilter::Stop(); // The filter stops whatever its pin answers.
+    {
+        // Also when the pin could not be made inactive, and so kept the sink as it was, no wait outlasts the stop.
+        CAutoLock listLock(m_ListLock);
+        WakeAll();
+    }
     WaitUntilIdle();
     return S_OK;
 }

@@ -98,7 +98,8 @@ HRESULT CSinkInputPin::Inactive()
 {
     const HRESULT hr = CBaseInputPin::Inactive();
     (void)DecommitOwnAllocator();
-    m_sink.OnInactive();
+    if (SUCCEEDED(hr))
+        m_sink.OnInactive();
     return hr;
 }
 

@@ -1,4 +1,5 @@
 // What both sinks do alike: lists, waits, states, allocators and persistence.
+#include "base/allocator.h"
 #include "tests/sinks/fed_sink.h"
 
 #include <shlwapi.h>
@@ -344,6 +345,40 @@ TYPED_TEST(EitherSink, PausesCompletelyOnlyWithSomethingToReadAndStopsEmpty)
     EXPECT_EQ(sink->Pause(), S_OK);
     EXPECT_EQ(sink->Stop(), S_OK);
     EXPECT_TRUE(sink->IsEmpty());
+}
+
+TYPED_TEST(EitherSink, AStopWithoutAnAgreedAllocatorReleasesTheStreamAndKeepsTheLists)
+{
+    auto& sink = this->sink;
+    sink.Start(); // Makes the lists.
+    ASSERT_EQ(sink->Stop(), S_OK);
+    sink.Disconnect();
+
+    // The upstream pin never names an allocator, so the pin cannot be made inactive.
+    const CMediaType type = FedSink<TypeParam>::UsualType();
+    ASSERT_EQ(sink.pInput->ReceiveConnection(sink.pOutput, &type), S_OK);
+    ASSERT_EQ(sink->Run(0), S_OK);
+    const CComPtr<IMemAllocator> pAllocator = new CMemAllocator;
+    ALLOCATOR_PROPERTIES wanted = {3, 4096, 1, 0}, actual;
+    ASSERT_EQ(pAllocator->SetProperties(&wanted, &actual), S_OK);
+    ASSERT_EQ(pAllocator->Commit(), S_OK);
+    const auto send = [&](TimeSpan times)
+    {
+        CComPtr<IMediaSample> pSample;
+        RETURN_IF_FAILED(pAllocator->GetBuffer(&pSample, nullptr, nullptr, 0));
+        (void)pSample->SetTime(&times.tStart, &times.tStop);
+        (void)pSample->SetActualDataLength(sink.kVideo ? 128 : 160);
+        return sink.pInput->Receive(pSample);
+    };
+    sink.Begin({0, 80_ms});
+    ASSERT_EQ(send({0, 40_ms}), S_OK);
+    ASSERT_EQ(send({40_ms, 80_ms}), S_OK);
+    auto sending = Blocked([&] { return send({80_ms, 120_ms}); });
+
+    EXPECT_EQ(sink->Stop(), S_OK);
+    EXPECT_EQ(sending.get(), S_FALSE);
+    EXPECT_EQ(sink.Drain(), Backwards({0, 80_ms}));
+    EXPECT_EQ(pAllocator->Decommit(), S_OK);
 }
 
 TYPED_TEST(EitherSink, StaysStoppedWhenItsBuffersCannotBeCommitted)
