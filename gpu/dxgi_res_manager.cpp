@@ -6,14 +6,36 @@
 namespace
 {
 
-HRESULT GetManagedDevice(IMFDXGIDeviceManager* pManager, ID3D11Device** ppDevice)
+// A device handle of a device manager, closed when the owner goes.
+class CDeviceHandle
 {
-    HANDLE hDevice = INVALID_HANDLE_VALUE;
-    RETURN_IF_FAILED(pManager->OpenDeviceHandle(&hDevice));
-    const HRESULT hr = pManager->GetVideoService(hDevice, IID_PPV_ARGS(ppDevice));
-    (void)pManager->CloseDeviceHandle(hDevice);
-    return hr;
-}
+public:
+    explicit CDeviceHandle(IMFDXGIDeviceManager* pManager) : m_pManager(pManager) {}
+    CDeviceHandle(const CDeviceHandle&) = delete;
+    CDeviceHandle& operator=(const CDeviceHandle&) = delete;
+    ~CDeviceHandle()
+    {
+        if (m_hDevice != INVALID_HANDLE_VALUE)
+            (void)m_pManager->CloseDeviceHandle(m_hDevice);
+    }
+
+    HRESULT Open()
+    {
+        HANDLE hDevice = INVALID_HANDLE_VALUE;
+        RETURN_IF_FAILED(m_pManager->OpenDeviceHandle(&hDevice));
+        m_hDevice = hDevice;
+        return S_OK;
+    }
+
+    HRESULT GetDevice(ID3D11Device** ppDevice)
+    {
+        return m_pManager->GetVideoService(m_hDevice, IID_PPV_ARGS(ppDevice));
+    }
+
+private:
+    IMFDXGIDeviceManager* const m_pManager;
+    HANDLE m_hDevice = INVALID_HANDLE_VALUE;
+};
 
 HRESULT GetFactory(ID3D11Device* pDevice, IDXGIFactory2** ppFactory)
 {
@@ -48,7 +70,11 @@ HRESULT CDXGIResManager::Initialize(IUnknown* pDeviceManager)
 
     Resources resources;
     RETURN_IF_FAILED(pDeviceManager->QueryInterface(IID_IMFDXGIDeviceManager, resources.pManager.PutVoid()));
-    RETURN_IF_FAILED(GetManagedDevice(resources.pManager, &resources.pDevice));
+
+    // Closed last: after the device and all that is behind it are held, or after the step that failed.
+    CDeviceHandle device(resources.pManager);
+    RETURN_IF_FAILED(device.Open());
+    RETURN_IF_FAILED(device.GetDevice(&resources.pDevice));
     RETURN_IF_FAILED(GetFactory(resources.pDevice, &resources.pFactory));
     resources.pContext = GetProtectedContext(resources.pDevice);
     if (!resources.pContext)
