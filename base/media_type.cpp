@@ -48,6 +48,17 @@ void DeleteMediaType(AM_MEDIA_TYPE* pType)
     CoTaskMemFree(pType);
 }
 
+GUID WaveSubtype(const WAVEFORMATEX& format, size_t size)
+{
+    if (format.wFormatTag == WAVE_FORMAT_EXTENSIBLE && size >= sizeof(WAVEFORMATEXTENSIBLE))
+        return reinterpret_cast<const WAVEFORMATEXTENSIBLE&>(format).SubFormat;
+
+    // The subtypes of wave formats differ from PCM's only in their first field, the format tag.
+    GUID subtype = MEDIASUBTYPE_PCM;
+    subtype.Data1 = format.wFormatTag;
+    return subtype;
+}
+
 HRESULT CreateAudioMediaType(const WAVEFORMATEX* pFormat, AM_MEDIA_TYPE* pType, BOOL bSetFormat)
 {
     AM_MEDIA_TYPE type = {};
@@ -55,13 +66,7 @@ HRESULT CreateAudioMediaType(const WAVEFORMATEX* pFormat, AM_MEDIA_TYPE* pType, 
     type.formattype = FORMAT_WaveFormatEx;
     type.bFixedSizeSamples = TRUE;
     type.lSampleSize = pFormat->nBlockAlign;
-
-    // The subtypes of wave formats differ from PCM's only in their first field, the format tag.
-    type.subtype = MEDIASUBTYPE_PCM;
-    type.subtype.Data1 = pFormat->wFormatTag;
-    if (pFormat->wFormatTag == WAVE_FORMAT_EXTENSIBLE &&
-        sizeof(WAVEFORMATEX) + pFormat->cbSize >= sizeof(WAVEFORMATEXTENSIBLE))
-        type.subtype = reinterpret_cast<const WAVEFORMATEXTENSIBLE*>(pFormat)->SubFormat;
+    type.subtype = WaveSubtype(*pFormat, sizeof(WAVEFORMATEX) + pFormat->cbSize);
 
     if (bSetFormat)
     {

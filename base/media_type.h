@@ -17,6 +17,9 @@ void DeleteMediaType(AM_MEDIA_TYPE* pType);
 // Describes a PCM or other wave format. The type must own nothing yet.
 HRESULT CreateAudioMediaType(const WAVEFORMATEX* pFormat, AM_MEDIA_TYPE* pType, BOOL bSetFormat);
 
+// The subtype that a wave format stands for. An extensible one names it, when the format's size in bytes holds it.
+GUID WaveSubtype(const WAVEFORMATEX& format, size_t size);
+
 // The format block as a T, or NULL when it is missing or too short.
 template <class T>
 T* FormatBlockAs(const AM_MEDIA_TYPE& type)

@@ -4,6 +4,8 @@
 #include "sinks/audio_cut.h"
 #include "sinks/audio_input_pin.h"
 
+#include <tuple>
+
 namespace
 {
 
@@ -13,6 +15,19 @@ REFERENCE_TIME Unwrapped(REFERENCE_TIME t)
 {
     constexpr REFERENCE_TIME kPeriod = UINT64_MAX / 100;
     return t > kPeriod / 2 ? t - kPeriod : t;
+}
+
+// What the cut and the engine's reversal go by: the encoding and the shape of a sample frame. None without a wave
+// format.
+using SampleLayout = std::tuple<GUID, GUID, WORD, DWORD, WORD, WORD>;
+std::optional<SampleLayout> SampleLayoutOf(const AM_MEDIA_TYPE& type)
+{
+    const WAVEFORMATEX* pWave = FormatBlockAs<WAVEFORMATEX>(type);
+    if (type.formattype != FORMAT_WaveFormatEx || !pWave)
+        return std::nullopt;
+    const size_t size = std::min<size_t>(type.cbFormat, sizeof(WAVEFORMATEX) + pWave->cbSize);
+    return SampleLayout{type.subtype,          WaveSubtype(*pWave, size), pWave->nChannels,
+                        pWave->nSamplesPerSec, pWave->wBitsPerSample,     pWave->nBlockAlign};
 }
 
 } // namespace
@@ -48,6 +63,12 @@ HRESULT CBackspin_ASinkFilter::CheckAudioType(const AM_MEDIA_TYPE* pType)
     if (!pType)
         return E_FAIL;
     return pType->majortype == MEDIATYPE_Audio ? S_OK : E_INVALIDARG;
+}
+
+HRESULT CBackspin_ASinkFilter::CheckSameFormat(const AM_MEDIA_TYPE& type, const AM_MEDIA_TYPE& connected)
+{
+    const auto layout = SampleLayoutOf(type);
+    return layout && layout == SampleLayoutOf(connected) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
 HRESULT CBackspin_ASinkFilter::SetConnectedFormat(const CMediaType* pType)

@@ -26,6 +26,9 @@ public:
 
     static HRESULT CheckAudioType(const AM_MEDIA_TYPE* pType);
 
+    // S_OK when the type keeps all that the cut and the engine's reversal go by, VFW_E_TYPE_NOT_ACCEPTED otherwise.
+    static HRESULT CheckSameFormat(const AM_MEDIA_TYPE& type, const AM_MEDIA_TYPE& connected);
+
     // The one preferred type is whatever the caller has.
     static HRESULT GetPreferredMediaType(int position, CMediaType*)
     {

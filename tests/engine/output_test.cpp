@@ -238,6 +238,15 @@ TEST_F(Output, ANewTypeGoesToThePinWithItsFrame)
     EXPECT_THAT(rig.Seen().newTypesAt, ElementsAre(9, 6, 5));
 }
 
+TEST_F(Output, AnAudioBlockOfAnotherFormatEndsItsSegmentAndTheEarlierOnesPlay)
+{
+    // Two seconds, read from 1.52 s on first. What that segment has from 1.8 s on is lost.
+    DecoderScript script = DecoderScript::Audio(16'000, 320, 8000);
+    script.newTypeAt = 14'400;
+    script.newType = PcmType(1, 8000);
+    EXPECT_EQ(Play(script), "14399..0");
+}
+
 TEST_F(Output, AFrameThatHasNoBufferOrDoesNotFitIsDropped)
 {
     rig.beforeBuffer = [&](size_t index)

@@ -89,3 +89,69 @@ TEST(AudioSink, ANewWindowWaitsForTheFlushUnlessTheSinkIsStopped)
     ASSERT_EQ(sink.Send({0, 40_ms}), S_OK);
     EXPECT_EQ(sink.Drain(), Spans{first});
 }
+
+// The cut here and the reversal in the engine count sample frames by the connected format.
+TEST(AudioSink, RefusesABlockWhoseTypeChangesTheFormat)
+{
+    // The usual type with one thing changed in its wave format, which leaves its subtype PCM.
+    const auto changed = [](auto change)
+    {
+        CMediaType type = FedAudioSink::UsualType();
+        WAVEFORMATEXTENSIBLE wave = {};
+        wave.Format = *FormatBlockAs<WAVEFORMATEX>(type);
+        change(wave);
+        EXPECT_EQ(type.SetFormat(&wave, sizeof(WAVEFORMATEX) + wave.Format.cbSize), S_OK);
+        return type;
+    };
+    const auto extensible = [](GUID subFormat)
+    {
+        return [=](WAVEFORMATEXTENSIBLE& wave)
+        {
+            wave.Format.wFormatTag = WAVE_FORMAT_EXTENSIBLE;
+            wave.Format.cbSize = sizeof(wave) - sizeof(wave.Format);
+            wave.Samples.wValidBitsPerSample = wave.Format.wBitsPerSample;
+            wave.dwChannelMask = SPEAKER_FRONT_LEFT | SPEAKER_FRONT_RIGHT;
+            wave.SubFormat = subFormat;
+        };
+    };
+    CMediaType floats = FedAudioSink::UsualType();
+    floats.subtype = MEDIASUBTYPE_IEEE_FLOAT;
+
+    const struct
+    {
+        const char* szName;
+        CMediaType type;
+        bool bAccepted;
+    } cases[] = {
+        {"the same", FedAudioSink::UsualType(), true},
+        {"another byte rate", changed([](WAVEFORMATEXTENSIBLE& wave) { wave.Format.nAvgBytesPerSec /= 2; }), true},
+        {"the same, extensible", changed(extensible(MEDIASUBTYPE_PCM)), true},
+        {"channels", changed([](WAVEFORMATEXTENSIBLE& wave) { wave.Format.nChannels = 1; }), false},
+        {"rate", changed([](WAVEFORMATEXTENSIBLE& wave) { wave.Format.nSamplesPerSec = 2000; }), false},
+        {"bits", changed([](WAVEFORMATEXTENSIBLE& wave) { wave.Format.wBitsPerSample = 32; }), false},
+        {"block alignment", changed([](WAVEFORMATEXTENSIBLE& wave) { wave.Format.nBlockAlign = 8; }), false},
+        {"tag", changed([](WAVEFORMATEXTENSIBLE& wave) { wave.Format.wFormatTag = WAVE_FORMAT_IEEE_FLOAT; }), false},
+        {"sub format", changed(extensible(MEDIASUBTYPE_IEEE_FLOAT)), false},
+        {"subtype", floats, false},
+        {"no wave format", BareType(MEDIATYPE_Audio, MEDIASUBTYPE_PCM), false},
+    };
+    for (const auto& [szName, type, bAccepted] : cases)
+    {
+        SCOPED_TRACE(szName);
+        FedAudioSink sink;
+        sink.Start();
+        sink.Begin({0, 200_ms});
+        ASSERT_EQ(sink.Send({0, 40_ms}), S_OK);
+        CMediaType inBand = type;
+        ASSERT_EQ(sink.Send({40_ms, 80_ms}, &inBand), bAccepted ? S_OK : VFW_E_INVALIDMEDIATYPE);
+        if (!bAccepted)
+        {
+            // As after a decoder's failure: the segment ends with what came before, and takes nothing more.
+            EXPECT_EQ(sink->WaitSegmentComplete(), S_OK);
+            EXPECT_EQ(sink.Send({80_ms, 120_ms}), VFW_E_RUNTIME_ERROR);
+        }
+        (void)sink.pInput->EndOfStream();
+        const Spans stored = bAccepted ? Spans{{40_ms, 80_ms}, {0, 40_ms}} : Spans{{0, 40_ms}};
+        EXPECT_EQ(sink.Drain(), stored);
+    }
+}

@@ -174,7 +174,7 @@ HRESULT ScriptedDecoder::Deliver(const DecoderScript::Unit& unit)
     TimeSpan times = unit.times.MovedBy(-m_tPosition);
     (void)pSample->SetTime(&times.tStart, m_script.bStopTimes ? &times.tStop : nullptr);
     if (unit.first == m_script.newTypeAt)
-        (void)pSample->SetMediaType(&m_script.type);
+        (void)pSample->SetMediaType(m_script.newType.majortype != GUID_NULL ? &m_script.newType : &m_script.type);
     return m_pPin->Deliver(pSample);
 }
 

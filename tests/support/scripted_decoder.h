@@ -57,6 +57,7 @@ struct DecoderScript
     bool bOwnAllocator = false;       // Of two buffers.
     CComPtr<IMemAllocator> pTextures; // To decode into.
     int newTypeAt = -1;               // This frame carries the media type.
+    CMediaType newType;               // What it carries instead, when set.
 };
 
 // Streams from its position whenever it is not stopped.
