@@ -25,10 +25,11 @@ bool CBackspin_VInputPin::IsHardwareMode() const
     return m_videoSink.HasResManager() && m_videoSink.GetResManagerInterface()->GetUpstreamDXVA();
 }
 
+// Once connected, the types to check come with samples.
 HRESULT CBackspin_VInputPin::CheckMediaType(const CMediaType* pType)
 {
     RETURN_IF_FAILED(m_videoSink.CheckVideoType(pType));
-    return m_videoSink.CheckRequestedFormat(pType);
+    return IsConnected() ? m_videoSink.CheckInBandType(*pType) : m_videoSink.CheckRequestedFormat(pType);
 }
 
 HRESULT CBackspin_VInputPin::CompleteConnect(IPin* pOther)

@@ -75,6 +75,7 @@ private:
     // Formats (video_sink_formats.cpp)
     static HRESULT CheckVideoType(const CMediaType* pType);
     HRESULT CheckRequestedFormat(const CMediaType* pType);
+    HRESULT CheckInBandType(const CMediaType& type);
     HRESULT SetConnectedFormat(const CMediaType* pType) override;
     HRESULT UpdateOutputFormat(const AM_MEDIA_TYPE* pType, IMediaSample2* pSample);
     void UpdateCapacity();

@@ -146,6 +146,19 @@ HRESULT CBackspin_VSinkFilter::CheckRequestedFormat(const CMediaType* pType)
     return bAnySize || bSameSize ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
+// The output keeps its type while it plays, so a decoder may change how its pictures lie in the buffer, but not their
+// size, format or orientation.
+HRESULT CBackspin_VSinkFilter::CheckInBandType(const CMediaType& type)
+{
+    const auto format = ReadVideoFormat(type);
+    const PictureLayout layout = PictureLayoutOf(type);
+    CAutoLock lock(m_ListLock);
+    const bool bSamePicture = format && layout.IsValid() && layout.rowBytes == m_layout.rowBytes &&
+                              layout.rows == m_layout.rows && layout.bBottomUp == m_layout.bBottomUp &&
+                              PixelTypeOf(type.subtype, format->bitmap.biHeight) == m_connected.pixelType;
+    return bSamePicture ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+}
+
 HRESULT CBackspin_VSinkFilter::SetConnectedFormat(const CMediaType* pType)
 {
     if (!pType)

@@ -243,7 +243,7 @@ TEST_F(Output, AnAudioBlockOfAnotherFormatEndsItsSegmentAndTheEarlierOnesPlay)
     // Two seconds, read from 1.52 s on first. What that segment has from 1.8 s on is lost.
     DecoderScript script = DecoderScript::Audio(16'000, 320, 8000);
     script.newTypeAt = 14'400;
-    script.newType = PcmType(1, 8000);
+    script.changedType = PcmType(1, 8000);
     EXPECT_EQ(Play(script), "14399..0");
 }
 
@@ -309,4 +309,30 @@ TEST_F(OnGpu, AnUploadTakesTheDecodersStrideAndMakesMjpegOpaque)
     rig.decoderClsid = CLSID_MjpegDec;
     EXPECT_EQ(Play(VideoOfType(padded)), "2..0");
     EXPECT_EQ(rig.Seen().lastAlpha, 0xFFu);
+}
+
+TEST_F(OnGpu, AFormatThatChangesInMidStreamIsFollowedOrRefusedButNeverSheared)
+{
+    const CMediaType wider = VideoType(MEDIASUBTYPE_RGB32, 2 * kPictureWidth, kPictureHeight);
+    const struct
+    {
+        const char* szName;
+        CMediaType type;
+        const char* szPlayed;
+    } cases[] = {
+        {"a wider picture", wider, "5..0"},
+        {"upside down", VideoType(MEDIASUBTYPE_RGB32, kPictureWidth, -kPictureHeight), "5..0"},
+    };
+    for (const bool bTextureOutput : {false, true})
+    {
+        for (const auto& [szName, type, szPlayed] : cases)
+        {
+            SCOPED_TRACE(testing::Message() << szName << (bTextureOutput ? ", into a texture" : ""));
+            rig.pOutputTextures = bTextureOutput ? Textures(1) : nullptr;
+            DecoderScript script = DecoderScript::Video(10);
+            script.newTypeAt = 6;
+            script.changedType = type;
+            EXPECT_EQ(Play(script), szPlayed);
+        }
+    }
 }

@@ -19,7 +19,7 @@ public:
     {
         bInsistOnOwnAllocator = script.bOwnAllocator;
         bufferCount = 2;
-        bufferSize = script.units.front().count * script.type.lSampleSize;
+        bufferSize = script.units.front().count * std::max(script.type.lSampleSize, script.changedType.lSampleSize);
     }
 
 private:
@@ -50,6 +50,12 @@ DecoderScript DecoderScript::Video(int frames, double framesPerSecond, REFERENCE
         script.units.push_back({{timeOf(i) / tResolution * tResolution, timeOf(i + 1) / tResolution * tResolution}, i});
     script.tDuration = script.units.back().times.tStop;
     return script;
+}
+
+const CMediaType& DecoderScript::TypeOf(int number) const
+{
+    const bool bChanged = newTypeAt >= 0 && number >= newTypeAt && changedType.majortype != GUID_NULL;
+    return bChanged ? changedType : type;
 }
 
 DecoderScript DecoderScript::Audio(int sampleFrames, int framesPerBlock, DWORD samplesPerSecond, WORD bits)
@@ -174,7 +180,10 @@ HRESULT ScriptedDecoder::Deliver(const DecoderScript::Unit& unit)
     TimeSpan times = unit.times.MovedBy(-m_tPosition);
     (void)pSample->SetTime(&times.tStart, m_script.bStopTimes ? &times.tStop : nullptr);
     if (unit.first == m_script.newTypeAt)
-        (void)pSample->SetMediaType(m_script.newType.majortype != GUID_NULL ? &m_script.newType : &m_script.type);
+    {
+        CMediaType type = m_script.TypeOf(unit.first);
+        (void)pSample->SetMediaType(&type);
+    }
     return m_pPin->Deliver(pSample);
 }
 
@@ -186,7 +195,7 @@ void ScriptedDecoder::Paint(IMediaSample* pSample, int number) const
     if (m_script.pTextures)
         return FillTexture(GetSampleTexture(pSample), pixels);
 
-    const PictureLayout layout = PictureLayoutOf(m_script.type);
+    const PictureLayout layout = PictureLayoutOf(m_script.TypeOf(number));
     BYTE* pData = nullptr;
     (void)pSample->GetPointer(&pData);
     for (int row = 0; row < kPictureHeight; ++row)

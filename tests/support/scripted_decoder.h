@@ -57,7 +57,9 @@ struct DecoderScript
     bool bOwnAllocator = false;       // Of two buffers.
     CComPtr<IMemAllocator> pTextures; // To decode into.
     int newTypeAt = -1;               // This frame carries the media type.
-    CMediaType newType;               // What it carries instead, when set.
+    CMediaType changedType;           // When set, the frames from newTypeAt on are in it, and that one carries it.
+
+    const CMediaType& TypeOf(int number) const;
 };
 
 // Streams from its position whenever it is not stopped.
