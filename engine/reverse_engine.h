@@ -186,7 +186,9 @@ private:
     HRESULT FetchVideoSample(REFERENCE_TIME t, IMediaSample** ppSample, TimeSpan* pTimes);
     const DeliveredFrame* LastFrameIn(TimeSpan range) const;
     HRESULT CopyVideoFrameToOutput(CNOX_Video_Frame_MediaSample& frame, const AM_MEDIA_TYPE* pNewType, LONG* pLength);
-    HRESULT CopyToOutput(IMediaSample* pOutput, const PictureLayout& outputLayout, IMediaSample* pDecoded);
+    PictureLayout DecodedLayoutOf(const AM_MEDIA_TYPE* pType) const;
+    HRESULT CopyToOutput(IMediaSample* pOutput, const PictureLayout& outputLayout, IMediaSample* pDecoded,
+                         const PictureLayout& decodedLayout);
     void DeliverVideo(LONG length, TimeSpan times);
     bool IsMjpegVideoDecoder() const { return m_videoDecoder == CLSID_MjpegDec; }
     static void SetOpaqueAlpha(IMediaSample* pSample, EngineFormatCode code);

@@ -95,12 +95,20 @@ HRESULT CReverseEngine::CopyVideoFrameToOutput(CNOX_Video_Frame_MediaSample& fra
     PictureLayout outputLayout = {};
     RETURN_IF_FAILED(m_owner.GetVideoDeliveryBuffer(&pOutput, pNewType != nullptr, pNewType, &outputLayout));
     RETURN_IF_FAILED(frame.QueryMediaSample(&pDecoded));
-    RETURN_IF_FAILED(CopyToOutput(pOutput, outputLayout, pDecoded));
+    RETURN_IF_FAILED(CopyToOutput(pOutput, outputLayout, pDecoded, DecodedLayoutOf(pNewType)));
     *pLength = pOutput->GetActualDataLength();
     return S_OK;
 }
 
-HRESULT CReverseEngine::CopyToOutput(IMediaSample* pOutput, const PictureLayout& outputLayout, IMediaSample* pDecoded)
+// The sink lets a frame in a layout other than the connected type's through only with its own type.
+PictureLayout CReverseEngine::DecodedLayoutOf(const AM_MEDIA_TYPE* pType) const
+{
+    const PictureLayout layout = pType ? PictureLayoutOf(*pType) : PictureLayout();
+    return layout.IsValid() ? layout : m_decodedLayout;
+}
+
+HRESULT CReverseEngine::CopyToOutput(IMediaSample* pOutput, const PictureLayout& outputLayout, IMediaSample* pDecoded,
+                                     const PictureLayout& decodedLayout)
 {
     if (m_decodedMemory == DecodedMemory::Gpu)
     {
@@ -108,14 +116,14 @@ HRESULT CReverseEngine::CopyToOutput(IMediaSample* pOutput, const PictureLayout&
                                          : CopyTextureToSample(pOutput, outputLayout, pDecoded);
     }
     if (IsSystemMemorySample(pOutput))
-        return CopySamplePicture(pOutput, outputLayout, pDecoded, m_decodedLayout);
+        return CopySamplePicture(pOutput, outputLayout, pDecoded, decodedLayout);
 
     if (!IsRgb32(m_formatCode) && m_formatCode != EngineFormatCode::Rgb10Bit)
         return E_FAIL;
     if (IsMjpegVideoDecoder())
         SetOpaqueAlpha(pDecoded, m_formatCode);
-    return CopySampleToTexture(pOutput, pDecoded, !m_bDecodedBottomUp, m_video.width, m_decodedLayout.bitmapRows,
-                               m_decodedLayout.stride);
+    return CopySampleToTexture(pOutput, pDecoded, !m_bDecodedBottomUp, m_video.width, decodedLayout.bitmapRows,
+                               decodedLayout.stride);
 }
 
 // The MJPEG decompressor leaves the fourth byte of a pixel zero, which a texture takes as transparent.

@@ -109,8 +109,9 @@ private:
     UINT32 m_outputAspectY = ~0u;
     SinkInterlaceMode m_outputInterlace{~0u};
 
-    std::optional<CMediaType> m_inBandType;
-    bool m_bInBandTypePending = false;
+    std::optional<CMediaType> m_inBandType; // The type that the decoder named last.
+    bool m_bInBandTypePending = false;      // No frame in it has been stored yet.
+    CMediaType m_storedType;                // That of the frames stored before it: at first the connected one.
     CFrameThinner m_thinner;
     std::optional<TimeSpan> m_border;       // The oldest frame of the segments so far.
     std::optional<TimeSpan> m_guessedFrame; // This segment's trimmed frame, with the start that it was given.

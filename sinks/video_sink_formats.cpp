@@ -189,6 +189,7 @@ HRESULT CBackspin_VSinkFilter::SetConnectedFormat(const CMediaType* pType)
     m_connected.interlaceMode =
         InterlaceModeOf(format->dwInterlaceFlags, format->dwInterlaceFlags & AMINTERLACE_Field1First);
     m_layout = PictureLayoutOf(*pType);
+    m_storedType = *pType;
     UpdateCapacity();
 
     if (!m_pResManager)
@@ -234,8 +235,9 @@ void CBackspin_VSinkFilter::NoteInBandType(const AM_MEDIA_TYPE& type)
     const VideoFormat format = ReadVideoFormat(type).value_or(VideoFormat());
 
     CAutoLock lock(m_ListLock);
+    if (!std::exchange(m_bInBandTypePending, true) && m_inBandType)
+        m_storedType = *m_inBandType;
     m_inBandType.emplace(withoutObject);
-    m_bInBandTypePending = true;
     m_outputAspectX = format.bVideoInfo2 ? format.dwAspectX : format.bitmap.biWidth;
     m_outputAspectY = format.bVideoInfo2 ? format.dwAspectY : format.AbsoluteHeight();
     m_outputInterlace = InterlaceModeOf(format.dwInterlaceFlags, true);

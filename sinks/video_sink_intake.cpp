@@ -107,9 +107,13 @@ HRESULT CBackspin_VSinkFilter::AddSample(IMediaSample* pSample, REFERENCE_TIME t
     if (!pList)
         return S_OK;
 
-    // Played backwards, the format changes at the frame before.
-    if (std::exchange(m_bInBandTypePending, false))
-        (void)(pList->IsEmpty() ? pSample : pList->GetHead())->SetMediaType(&*m_inBandType);
+    // Played backwards, the format changes back at the frame before. The engine copies a frame by the type that it
+    // carries, so one that lies in its buffer otherwise than the connected type says carries its own.
+    const bool bTypeChanged = std::exchange(m_bInBandTypePending, false);
+    if (bTypeChanged && !pList->IsEmpty())
+        (void)pList->GetHead()->SetMediaType(&m_storedType);
+    if (m_inBandType && (bTypeChanged || PictureLayoutOf(*m_inBandType) != m_layout))
+        (void)pSample->SetMediaType(&*m_inBandType);
     return pList->AddHead(pSample);
 }
 
@@ -167,7 +171,8 @@ void CBackspin_VSinkFilter::OnListClosing(SampleList* pList)
     m_border = oldest;
     if (m_bOldestFramesDropped)
         m_tEarliestReceived = oldest->tStart;
-    if (m_inBandType)
+    // Unless the type came with a frame that was not stored, the newest frame is in it.
+    if (m_inBandType && !m_bInBandTypePending)
         (void)pList->GetHead()->SetMediaType(&*m_inBandType);
 }
 

@@ -314,12 +314,15 @@ TEST_F(OnGpu, AnUploadTakesTheDecodersStrideAndMakesMjpegOpaque)
 TEST_F(OnGpu, AFormatThatChangesInMidStreamIsFollowedOrRefusedButNeverSheared)
 {
     const CMediaType wider = VideoType(MEDIASUBTYPE_RGB32, 2 * kPictureWidth, kPictureHeight);
+    CMediaType padded = wider;
+    FormatBlockAs<VIDEOINFOHEADER>(padded)->rcSource = {0, 0, kPictureWidth, kPictureHeight};
     const struct
     {
         const char* szName;
         CMediaType type;
         const char* szPlayed;
     } cases[] = {
+        {"longer rows", padded, "9..0"},
         {"a wider picture", wider, "5..0"},
         {"upside down", VideoType(MEDIASUBTYPE_RGB32, kPictureWidth, -kPictureHeight), "5..0"},
     };

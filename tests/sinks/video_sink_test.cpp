@@ -194,17 +194,35 @@ TEST_F(VideoSink, PassesANewTypeOnWithoutItsObject)
     for (int i = 0; i < 4; ++i)
         ASSERT_EQ(sink.Send({i * 40_ms, (i + 1) * 40_ms}, i == 2 ? &type : nullptr), S_OK);
 
+    // Played backwards, the type changes at frame 3, and back to the connected one at frame 1.
+    const GUID* const formatTypes[] = {nullptr, &FORMAT_VideoInfo, &FORMAT_VideoInfo2, &FORMAT_VideoInfo2};
     for (const int frame : {3, 2, 1, 0})
     {
+        SCOPED_TRACE(frame);
         MediaTypePtr pType;
-        ASSERT_EQ(sink.Take()->GetMediaType(&pType), frame > 0 ? S_OK : S_FALSE);
-        if (frame % 2 == 1)
+        ASSERT_EQ(sink.Take()->GetMediaType(&pType), formatTypes[frame] ? S_OK : S_FALSE);
+        if (formatTypes[frame])
         {
-            EXPECT_EQ(pType->formattype, FORMAT_VideoInfo2);
+            EXPECT_EQ(pType->formattype, *formatTypes[frame]);
             EXPECT_EQ(pType->pUnk, nullptr);
         }
     }
     EXPECT_EQ(ReferencesOf(pObject), 2u);
+}
+
+TEST_F(VideoSink, MarksNoFrameWithATypeThatCameAfterIt)
+{
+    CMediaType padded = VideoType(MEDIASUBTYPE_RGB32, 16, 4);
+    FormatBlockAs<VIDEOINFOHEADER>(padded)->rcSource = {0, 0, 8, 4};
+
+    sink.Start();
+    sink.Begin({0, 100_ms});
+    ASSERT_EQ(sink.Send({0, 40_ms}), S_OK);
+    ASSERT_EQ(sink.Send({40_ms, 80_ms}), S_OK);
+    ASSERT_EQ(sink.Send({100_ms, 140_ms}, &padded), S_OK);
+
+    MediaTypePtr pType;
+    EXPECT_EQ(sink.Take()->GetMediaType(&pType), S_FALSE);
 }
 
 TEST_F(VideoSink, PrefersTypesOfTheRequestedSize)
