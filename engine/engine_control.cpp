@@ -129,7 +129,8 @@ HRESULT CReverseEngine::BeginSeek()
 // When the sink holds the target, it keeps what lies before it, and reading will go on from the oldest of that.
 bool CReverseEngine::LookUpSeekTarget()
 {
-    if (!m_outputThread.Exists() || m_bSinkMayHaveGaps)
+    // A quick seek reads its first picture anew.
+    if (!m_outputThread.Exists() || m_bSinkMayHaveGaps || (IsVideo() && m_bQuickSeekRequested))
         return false;
 
     const TimeSpan range = GetTimeline().range;
@@ -163,8 +164,11 @@ HRESULT CReverseEngine::EndSeek(REFERENCE_TIME* pCurrent, REFERENCE_TIME* pStop)
     if (!m_bSeekFoundInSink)
         (void)FlushSink();
 
-    // A segment that was under way may have used up the sink's flag, or none may have since an earlier request.
-    m_bSinkMayHaveGaps = m_bQuickSeek = m_bQuickSeekRequested.exchange(false);
+    // The request is this seek's, unless it came after the lookup had found the target in the sink; then it waits for
+    // the next. Only a seek that reads lets the sink cut its first segment short: after a seek while stopped, the
+    // start reads in full.
+    const bool bQuickSeek = !m_bSeekFoundInSink && m_bQuickSeekRequested.exchange(false);
+    m_bSinkMayHaveGaps = m_bQuickSeek = bQuickSeek && m_outputThread.Exists();
     if (m_pVideoSink)
         m_pVideoSink->SetQuickSeekFlag(m_bQuickSeek);
 
@@ -178,12 +182,9 @@ HRESULT CReverseEngine::EndSeek(REFERENCE_TIME* pCurrent, REFERENCE_TIME* pStop)
 
 void CReverseEngine::SetQuickSeek(DWORD dwValue)
 {
+    // Only the next seek hands it to the sink: a segment of normal playback that the sink cut short would lose the
+    // frames between its first and its start.
     m_bQuickSeekRequested = dwValue != 0;
-    if (m_pVideoSink)
-    {
-        m_pVideoSink->SetQuickSeekFlag(true);
-        m_bSinkMayHaveGaps = true;
-    }
 }
 
 EngineState CReverseEngine::GetState()

@@ -58,7 +58,7 @@ void CReverseEngine::ReadFirstSegment()
 
 void CReverseEngine::ContinueReading()
 {
-    m_bQuickSeek = m_bQuickSeekRequested = false;
+    m_bQuickSeek = false; // A request made meanwhile is for the next seek.
     m_segmentThread.mailbox.SetFollowUp(Command::Work);
 }
 

@@ -1,6 +1,8 @@
 #include "tests/dll/per_clip.h"
 #include "tests/support/media_types.h"
 
+#include <optional>
+
 namespace
 {
 
@@ -72,6 +74,48 @@ TEST(QuickSeek, SkipsFramesNearTheTargetOnly)
     EXPECT_NEAR(recording.numbers[0], 99, 2);
     EXPECT_THAT(recording.numbers[0] - recording.numbers[1], testing::AllOf(testing::Ge(1), testing::Le(3)));
     EXPECT_EQ(Runs({recording.numbers.begin() + 1, recording.numbers.end()}), RunOf(recording.numbers[1], 0));
+}
+
+TEST(QuickSeek, ARequestCutsNothingUntilASeekTakesIt)
+{
+    const struct
+    {
+        const char* szWhen;
+        bool bBeforePause;
+        std::optional<REFERENCE_TIME> tSeek; // After the request.
+        HRESULT hrSeek;
+    } cases[] = {
+        {"before the first Pause", true, {}, S_OK},
+        {"while playing", false, {}, S_OK},
+        {"before a seek to where the last one went", false, 0, S_FALSE},
+        {"before a seek beyond the range", false, Seconds(100), E_FAIL},
+    };
+    for (const Clip& clip : {kRawClip, kMp4Clip})
+    {
+        for (const auto& [szWhen, bBeforePause, tSeek, hrSeek] : cases)
+        {
+            SCOPED_TRACE(testing::Message() << clip.szName << ", " << szWhen);
+            Host host;
+            ASSERT_EQ(host.Open(clip), S_OK);
+            const auto request = [&] { EXPECT_EQ(host.pBackspin->SetQuickSeek(1), S_OK); };
+            if (bBeforePause)
+                request();
+            host.pRenderer->Hold();
+            ASSERT_HRESULT_SUCCEEDED(host.Run());
+            ASSERT_TRUE(host.pRenderer->LetIn(3));
+            if (hrSeek == S_FALSE)
+            {
+                ASSERT_EQ(host.pBackspin->SeekTo(*tSeek), S_OK);
+            }
+            if (!bBeforePause)
+                request();
+            if (tSeek)
+            {
+                ASSERT_EQ(host.pBackspin->SeekTo(*tSeek), hrSeek);
+            }
+            ExpectWholeClipReversed(host.PlayToEnd(), clip);
+        }
+    }
 }
 
 TEST(UseMediaTimes, StampsPicturesWithTheirFileTimes)

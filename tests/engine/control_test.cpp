@@ -273,6 +273,61 @@ TEST_F(Control, AQuickSeekShowsOneFrameFirstAndOnlyOnce)
     EXPECT_EQ(rig.PlayOut(), "224..0");
 }
 
+TEST_F(Control, AQuickSeekRequestCutsNoSegmentAndServesTheNextSeek)
+{
+    enum class When
+    {
+        BeforeTheStart,
+        BeforeASeekWhileStopped,
+        WhilePlaying,
+        WithinASeekFoundInTheSink,
+    };
+    const struct
+    {
+        When when;
+        const char* szWhen;
+        const char* szPlayed;
+        bool bLeftForTheNextSeek;
+    } cases[] = {
+        {When::BeforeTheStart, "before the start", "249..0", true},
+        {When::BeforeASeekWhileStopped, "before a seek while stopped", "224..0", false},
+        {When::WhilePlaying, "while playing", "249..0", true},
+        {When::WithinASeekFoundInTheSink, "within a seek found in the sink", "224..0", true},
+    };
+    for (const auto& [when, szWhen, szPlayed, bLeftForTheNextSeek] : cases)
+    {
+        SCOPED_TRACE(szWhen);
+        (void)rig.TakeRecord();
+        rig.HoldAt(1);
+        ASSERT_EQ(rig.Open(TenSeconds()), S_OK);
+        if (when == When::BeforeTheStart || when == When::BeforeASeekWhileStopped)
+            engine.SetQuickSeek(1);
+        if (when == When::BeforeASeekWhileStopped)
+            rig.Seek(1000_ms);
+        ASSERT_EQ(engine.StartThreads(), S_OK);
+        FillSink();
+        if (when == When::WhilePlaying)
+            engine.SetQuickSeek(1);
+        if (when == When::WithinASeekFoundInTheSink)
+        {
+            rig.withinSeek = [&] { engine.SetQuickSeek(1); };
+            rig.Seek(1000_ms);
+            rig.withinSeek = nullptr;
+        }
+        EXPECT_EQ(rig.PlayOut(), szPlayed);
+
+        rig.Seek(1000_ms);
+        if (bLeftForTheNextSeek)
+        {
+            EXPECT_EQ(rig.PlayOut(), "223..0");
+            EXPECT_EQ(rig.Seen().windows[0], (TimeSpan{8950_ms, 9000_ms}));
+            rig.Seek(1000_ms);
+        }
+        EXPECT_EQ(rig.PlayOut(), "224..0");
+        rig.Close();
+    }
+}
+
 TEST_F(Control, ASeekIsCheckedAndKeptWithinItsStop)
 {
     EXPECT_EQ(engine.BeginSeek(), E_FAIL);

@@ -82,6 +82,8 @@ void EngineRig::Seek(REFERENCE_TIME tPosition, std::optional<REFERENCE_TIME> tSt
     EXPECT_EQ(engine.PauseThreads(), S_OK);
     (void)TakeRecord();
     EXPECT_EQ(engine.BeginSeek(), S_OK);
+    if (withinSeek)
+        withinSeek();
     EXPECT_EQ(engine.EndSeek(&tPosition, &*tStop), S_OK);
     (void)engine.Resume(); // It fails while there are no threads.
 }

@@ -62,6 +62,7 @@ public:
     CComPtr<IMemAllocator> pOutputTextures;
     std::function<HRESULT(size_t index, int* pbGraphError)> beforeSegment; // A failure is the segment's result.
     std::function<HRESULT(size_t index)> beforeBuffer;                     // Likewise for a video buffer.
+    std::function<void()> withinSeek;                                      // Seek calls it between its lookup and end.
 
     SinkVideoFormat requested;
     CComPtr<CSinkFilter> pSink;
