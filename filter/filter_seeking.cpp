@@ -127,8 +127,11 @@ STDMETHODIMP CBackspinSrcFilter::SetQuickSeek(DWORD dwValue)
 {
     if (dwValue == 0)
         return S_OK;
-    if (m_bSeekInProgress && m_pSplitterSeeking)
-        (void)m_pSplitterSeeking->SetQuickSeek(dwValue);
+    if (m_bSeekInProgress)
+    {
+        if (const CComPtr<IVXSeekingProperty> pSplitterSeeking = GetSplitterSeeking())
+            (void)pSplitterSeeking->SetQuickSeek(dwValue);
+    }
     m_pEngine->SetQuickSeek(dwValue);
     return S_OK;
 }

@@ -143,11 +143,13 @@ STDMETHODIMP CBackspinSrcFilter::Stop()
 
 STDMETHODIMP_(int) CBackspinSrcFilter::GetGraphEvent(long* pCode)
 {
+    // A close on another thread may let go of the graph meanwhile.
+    const CComPtr<IMediaEventEx> pGraphEvents = GetGraphEvents();
     long code = 0;
     LONG_PTR param1 = 0, param2 = 0;
-    if (!pCode || !m_pGraphEvents || FAILED(m_pGraphEvents->GetEvent(&code, &param1, &param2, 0)))
+    if (!pCode || !pGraphEvents || FAILED(pGraphEvents->GetEvent(&code, &param1, &param2, 0)))
         return 0;
-    (void)m_pGraphEvents->FreeEventParams(code, param1, param2);
+    (void)pGraphEvents->FreeEventParams(code, param1, param2);
     *pCode = code;
     return 1;
 }

@@ -170,8 +170,9 @@ private:
     void WaitForFirstFrames();
     HRESULT Seek(TimeSpan positions);
 
-    // Lock order: m_FilterLock, the engine's locks, then any one of the others. The engine's threads never take
-    // m_FilterLock, and nor do the setters and getters that a host may call on those threads.
+    // Lock order: m_FilterLock, the engine's locks, then any one of the others, and last of all the private graph's
+    // m_InterfaceLock, under which nobody waits. The engine's threads never take m_FilterLock, and nor do the setters
+    // and getters that a host may call on those threads.
     CCritSec m_FilterLock;         // States, the file, the connection and seeking.
     CCritSec m_CallbackLock;       // m_pFrameCallback. Held while the host's callback runs, which may take the others.
     mutable CCritSec m_outputLock; // What is marked so below, the output colour space and m_pResManager.

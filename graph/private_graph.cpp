@@ -75,9 +75,13 @@ HRESULT CPrivateGraph::PrepareGraph()
             m_pEngine->SetDuration(duration);
     }
 
-    m_pGraphEvents = QueryAs<IMediaEventEx>(m_pGraph);
-    if (!m_pGraphEvents)
+    const auto pGraphEvents = QueryAs<IMediaEventEx>(m_pGraph);
+    if (!pGraphEvents)
         return E_FAIL;
+    {
+        CAutoLock lock(m_InterfaceLock);
+        m_pGraphEvents = pGraphEvents;
+    }
 
     RemoveClock(m_pGraph);
     m_bGraphBuilt = true;
@@ -90,9 +94,15 @@ HRESULT CPrivateGraph::ReleaseGraph()
     (void)StopGraph(m_pGraph); // RemoveAllFilters finds out whether it did.
     StopStragglers(m_pGraph, m_pSink);
 
-    m_pSplitterSeeking.Release();
+    {
+        // The references go after the lock, which is for copying only.
+        CComPtr<IVXSeekingProperty> pSplitterSeeking;
+        CComPtr<IMediaEventEx> pGraphEvents;
+        CAutoLock lock(m_InterfaceLock);
+        std::swap(pSplitterSeeking, m_pSplitterSeeking);
+        std::swap(pGraphEvents, m_pGraphEvents);
+    }
     m_pGraphSeeking.Release();
-    m_pGraphEvents.Release();
 
     m_pSource.Release();
     m_pSplitter.Release();
@@ -112,6 +122,18 @@ HRESULT CPrivateGraph::ReleaseGraph()
     m_pGraph.Release();
     m_decoderStrings.clear();
     return hr;
+}
+
+CComPtr<IMediaEventEx> CPrivateGraph::GetGraphEvents() const
+{
+    CAutoLock lock(m_InterfaceLock);
+    return m_pGraphEvents;
+}
+
+CComPtr<IVXSeekingProperty> CPrivateGraph::GetSplitterSeeking() const
+{
+    CAutoLock lock(m_InterfaceLock);
+    return m_pSplitterSeeking;
 }
 
 void CPrivateGraph::AdoptSink(IBaseFilter* pSink, LPCWSTR wszName)

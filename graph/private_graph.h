@@ -26,8 +26,9 @@ struct AllocatorKind
 //
 //   source - [splitter] - [what the stream search inserts] - the video or the audio branch - sink
 //
-// It has no lock. It is built and released by one thread at a time, and only while the engine's threads are not
-// running; between the two, the segment thread calls RunSegment.
+// It is built and released by one thread at a time, and only while the engine's threads are not running; between the
+// two, the segment thread calls RunSegment. Only the two interfaces that a host reaches from any of its threads have a
+// lock.
 class CPrivateGraph
 {
 public:
@@ -50,6 +51,10 @@ public:
 
     // S_OK for yes, E_FAIL for no.
     HRESULT IsMpeg2VideoSource();
+
+    // For any thread, also while the file is closed: a reference of the caller's own, or NULL.
+    CComPtr<IMediaEventEx> GetGraphEvents() const;
+    CComPtr<IVXSeekingProperty> GetSplitterSeeking() const;
 
     bool IsOutput10Bit() const;
     bool HasDXGIResManager() const;
@@ -117,8 +122,11 @@ protected:
 
     CComPtr<IGraphBuilder> m_pGraph; // The subclass supplies an empty one for each file.
     CComPtr<IMediaSeeking> m_pGraphSeeking;
-    CComPtr<IMediaEventEx> m_pGraphEvents;
-    CComPtr<IVXSeekingProperty> m_pSplitterSeeking;
+    // Held only to copy or replace these two, never while calling out or waiting, and taken after every other lock.
+    // The threads that build, run and release the graph read them without it.
+    mutable CCritSec m_InterfaceLock;
+    CComPtr<IMediaEventEx> m_pGraphEvents;          // Written under m_InterfaceLock.
+    CComPtr<IVXSeekingProperty> m_pSplitterSeeking; // Written under m_InterfaceLock.
     CComPtr<CSinkFilter> m_pSink;
     std::unique_ptr<CReverseEngine> m_pEngine; // The subclass makes it.
 

@@ -140,8 +140,11 @@ HRESULT CPrivateGraph::BuildSplitterAndBranch()
     IBaseFilter* const pDemultiplexer = bSplitter ? m_pSplitter.Get() : pStreamFilter;
     const auto takeSeekingOption = [&]
     {
-        if (!m_pSplitterSeeking)
-            m_pSplitterSeeking = QueryAs<IVXSeekingProperty>(pDemultiplexer);
+        if (m_pSplitterSeeking)
+            return;
+        const auto pSplitterSeeking = QueryAs<IVXSeekingProperty>(pDemultiplexer);
+        CAutoLock lock(m_InterfaceLock);
+        m_pSplitterSeeking = pSplitterSeeking;
     };
     // A splitter's seeking option is taken only once the splitter has accepted how the file is opened.
     if (!bSplitter)
