@@ -126,6 +126,35 @@ TEST_F(Object, KeepsTheNameOfAFileThatFailedUntilItIsClosed)
     EXPECT_EQ(pFilter->GetCurFile(nullptr, nullptr), E_POINTER);
 }
 
+TEST_F(Object, HandsOutTheEventsOfThePrivateGraphOneAtATime)
+{
+    long code = -1;
+    EXPECT_EQ(pFilter->GetGraphEvent(&code), 0);
+    ASSERT_EQ(Open(kRawClip), S_OK);
+    const auto pEventSink = QueryAs<IMediaEventSink>(Inside::GraphOf(pFilter));
+    ASSERT_TRUE(pEventSink);
+
+    // Those that the platform sent while the graph was built come first.
+    for (int i = 0; i < 10 && pFilter->GetGraphEvent(&code) == 1; ++i)
+        code = -1;
+    EXPECT_EQ(pFilter->GetGraphEvent(&code), 0);
+    EXPECT_EQ(code, -1);
+
+    for (const long sent : {EC_USER + 1, EC_USER + 2})
+        ASSERT_EQ(pEventSink->Notify(sent, 0, 0), S_OK);
+    EXPECT_EQ(pFilter->GetGraphEvent(nullptr), 0);
+    for (const long expected : {EC_USER + 1, EC_USER + 2})
+    {
+        EXPECT_EQ(pFilter->GetGraphEvent(&code), 1);
+        EXPECT_EQ(code, expected);
+    }
+    EXPECT_EQ(pFilter->GetGraphEvent(&code), 0);
+
+    ASSERT_EQ(pEventSink->Notify(EC_USER + 3, 0, 0), S_OK);
+    ASSERT_EQ(pFilter->Close(), S_OK);
+    EXPECT_EQ(pFilter->GetGraphEvent(&code), 0);
+}
+
 TEST(Creation, FailsWithoutEitherOfItsThreads)
 {
     for (const int threads : {0, 1})
