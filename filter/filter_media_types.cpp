@@ -60,10 +60,11 @@ HRESULT CBackspinSrcFilter::SetVideoMediaType(const CMediaType* pType)
 
     CAutoLock lock(m_outputLock);
     m_outputVideo = DescribeOutput(*pType, *format);
-    if (!m_pResManager)
+    const CComPtr<CDXGIResManager> pResManager = GetResManager();
+    if (!pResManager)
         return S_OK;
     const DXGISurfaceDesc surface = SurfaceDescFor(pType->subtype, m_outputVideo.width, m_outputVideo.height);
-    return m_pResManager->SetSurfaceDesc(&surface);
+    return pResManager->SetSurfaceDesc(&surface);
 }
 
 OutputVideoDesc CBackspinSrcFilter::GetOutputVideoDesc()

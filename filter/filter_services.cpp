@@ -87,17 +87,15 @@ STDMETHODIMP CBackspinSrcFilter::GetRegistryPathA(UINT64* pRoot, char* pBuffer, 
     return written > 0 ? S_OK : E_FAIL;
 }
 
+// A frame callback may call this, so it must not wait for the filter's lock, which a stop holds while it waits for the
+// callback to return. m_outputLock keeps one change apart from another.
 STDMETHODIMP CBackspinSrcFilter::SetDeviceManager(IUnknown* pManager)
 {
-    CAutoLock filterLock(m_FilterLock);
-    CAutoLock outputLock(m_outputLock);
-    return AdoptDeviceManager(m_pResManager, pManager);
-}
-
-CComPtr<CDXGIResManager> CBackspinSrcFilter::GetResManager()
-{
     CAutoLock lock(m_outputLock);
-    return m_pResManager;
+    CComPtr<CDXGIResManager> pResManager = GetResManager();
+    const HRESULT hr = AdoptDeviceManager(pResManager, pManager);
+    HoldResManager(std::move(pResManager));
+    return hr;
 }
 
 STDMETHODIMP CBackspinSrcFilter::GetDeviceManager(REFIID riid, void** ppv)

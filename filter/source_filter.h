@@ -118,7 +118,6 @@ public:
     STDMETHODIMP GetService(REFGUID service, REFIID riid, void** ppv) override;
     STDMETHODIMP SetFrameCallback(IBKFrameCallback* pCallback) override;
     HRESULT CallFrameCallback(IMediaSample* pSample);
-    CComPtr<CDXGIResManager> GetResManager();
 
     // --- The output pin's types (filter_media_types.cpp) ---
     HRESULT GetVideoMediaType(int position, CMediaType* pType);
@@ -170,12 +169,12 @@ private:
     void WaitForFirstFrames();
     HRESULT Seek(TimeSpan positions);
 
-    // Lock order: m_FilterLock, the engine's locks, then any one of the others, and last of all the private graph's
-    // m_InterfaceLock, under which nobody waits. The engine's threads never take m_FilterLock, and nor do the setters
-    // and getters that a host may call on those threads.
+    // Lock order: m_FilterLock, the engine's locks, then any one of the others, and last one of the private graph's
+    // m_hostLock and m_InterfaceLock, under which nobody waits. The engine's threads never take m_FilterLock, and nor
+    // do the setters and getters that a host may call on those threads: all but SetRegistryPath and SetRegistryPathA.
     CCritSec m_FilterLock;         // States, the file, the connection and seeking.
     CCritSec m_CallbackLock;       // m_pFrameCallback. Held while the host's callback runs, which may take the others.
-    mutable CCritSec m_outputLock; // What is marked so below, the output colour space and m_pResManager.
+    mutable CCritSec m_outputLock; // What is marked so below, the output colour space, and changes of m_pResManager.
 
     CGfxkitLoader m_gfxkit;
 

@@ -39,7 +39,21 @@ void PassOn(INOX_HW_Acceleration* pFrom, INOX_HW_Acceleration* pTo)
 
 bool CPrivateGraph::HasDXGIResManager() const
 {
-    return m_pResManager && m_pResManager->HasDeviceManager();
+    const CComPtr<CDXGIResManager> pResManager = GetResManager();
+    return pResManager && pResManager->HasDeviceManager();
+}
+
+CComPtr<CDXGIResManager> CPrivateGraph::GetResManager() const
+{
+    CAutoLock lock(m_hostLock);
+    return m_pResManager;
+}
+
+// The one that it replaces is released after the lock.
+void CPrivateGraph::HoldResManager(CComPtr<CDXGIResManager> pResManager)
+{
+    CAutoLock lock(m_hostLock);
+    std::swap(m_pResManager, pResManager);
 }
 
 HRESULT CPrivateGraph::GiveDeviceManager(IBaseFilter* pTarget, bool bD3D11) const
@@ -76,7 +90,8 @@ HRESULT CPrivateGraph::CreateDXGIAllocator(IMemAllocator** ppAllocator, int kind
 {
     if (kind != AllocatorKind::Textures)
         return kind == AllocatorKind::Surfaces ? E_OUTOFMEMORY : E_UNEXPECTED;
-    if (!m_pResManager)
+    const CComPtr<CDXGIResManager> pResManager = GetResManager();
+    if (!pResManager)
         return E_FAIL;
-    return CreateTextureAllocator(m_pResManager, m_pSurfaceBufferLoader, m_settings.pMemMgr, ppAllocator);
+    return CreateTextureAllocator(pResManager, m_pSurfaceBufferLoader, m_settings.pMemMgr, ppAllocator);
 }

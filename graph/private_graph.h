@@ -27,8 +27,7 @@ struct AllocatorKind
 //   source - [splitter] - [what the stream search inserts] - the video or the audio branch - sink
 //
 // It is built and released by one thread at a time, and only while the engine's threads are not running; between the
-// two, the segment thread calls RunSegment. Only the two interfaces that a host reaches from any of its threads have a
-// lock.
+// two, the segment thread calls RunSegment. Its two locks guard only what a host may replace or reach on any thread.
 class CPrivateGraph
 {
 public:
@@ -58,6 +57,7 @@ public:
 
     bool IsOutput10Bit() const;
     bool HasDXGIResManager() const;
+    CComPtr<CDXGIResManager> GetResManager() const;
     bool HasResampler() const { return m_pResampler != nullptr; }
 
     // The caller releases the allocator.
@@ -105,15 +105,20 @@ protected:
     // device_sharing.cpp
     HRESULT GiveDeviceManager(IBaseFilter* pTarget, bool bD3D11) const;
     static void PropagateHWAccel(IBaseFilter* pTarget, IPin* pUpstreamPin);
+    void HoldResManager(CComPtr<CDXGIResManager> pResManager);
 
     // audio_branch.cpp
     HRESULT BuildAudioBranch();
     static HRESULT CreateAudioSink(IBaseFilter** ppSink);
     static HRESULT GetPinAudioFormat(IPin* pPin, DWORD* pChannels, DWORD* pSamplesPerSecond, DWORD* pBitsPerSample);
 
+    // The last lock of all: nothing is waited for, called or locked under it, so that it may be taken on any thread,
+    // the engine's included, whatever that thread holds.
+    mutable CCritSec m_hostLock;
+
     GraphSettings m_settings;
     std::wstring m_fileName; // Empty: none.
-    CComPtr<CDXGIResManager> m_pResManager;
+    CComPtr<CDXGIResManager> m_pResManager; // Under m_hostLock.
     const std::shared_ptr<CMFSurfaceBufferLoader> m_pSurfaceBufferLoader = std::make_shared<CMFSurfaceBufferLoader>();
     BKSinkEventHandler m_sinkEventHandler;
 
@@ -122,8 +127,8 @@ protected:
 
     CComPtr<IGraphBuilder> m_pGraph; // The subclass supplies an empty one for each file.
     CComPtr<IMediaSeeking> m_pGraphSeeking;
-    // Held only to copy or replace these two, never while calling out or waiting, and taken after every other lock.
-    // The threads that build, run and release the graph read them without it.
+    // Like m_hostLock, held only to copy or replace these two, and never together with it. The threads that build, run
+    // and release the graph read them without it.
     mutable CCritSec m_InterfaceLock;
     CComPtr<IMediaEventEx> m_pGraphEvents;          // Written under m_InterfaceLock.
     CComPtr<IVXSeekingProperty> m_pSplitterSeeking; // Written under m_InterfaceLock.

@@ -148,7 +148,8 @@ struct FrameMode
 };
 
 // Sees each video sample before it goes downstream, on the filter's output thread. It needs a reference of its own to
-// keep the sample, and must not stop, seek or close the filter from inside the call. The result is ignored.
+// keep the sample, and must not stop, seek or close the filter, nor set its registry path (SetRegistryPath,
+// SetRegistryPathA), from inside the call. The result is ignored.
 BACKSPIN_IID(IBKFrameCallback, 0xD59B990F, 0x2460, 0x43B1, 0x98, 0xD6, 0x53, 0xDB, 0xD8, 0xEB, 0xB6, 0x3B)
 struct IBKFrameCallback : IUnknown
 {

@@ -5,6 +5,7 @@
 #include "tests/support/outside_class.h"
 #include "tests/support/recording_callback.h"
 #include "tests/support/references.h"
+#include "tests/support/watchdog.h"
 
 #include <map>
 
@@ -218,6 +219,54 @@ TEST_F(Settings, AFrameCallbackMayRemoveItself)
     EXPECT_THAT(pCallback->numbers, ElementsAre(99));
     EXPECT_EQ(ReferencesOf(pCallback), 1u);
     EXPECT_EQ(pFilter->CallFrameCallback(nullptr), S_FALSE);
+}
+
+// What a host may do on its own thread while the frame callback runs.
+struct HostControl
+{
+    const char* szName;
+    HRESULT (*pAct)(CBackspinSrcFilter* pFilter);
+};
+
+const HostControl kHostControls[] = {
+    {"Stop", [](CBackspinSrcFilter* pFilter) { return pFilter->Stop(); }},
+    {"Seek", [](CBackspinSrcFilter* pFilter) { return pFilter->SeekTo(kRawClip.TimeOf(50)); }},
+    {"Close", [](CBackspinSrcFilter* pFilter) { return pFilter->Close(); }},
+};
+
+class CallbackAndControl : public Settings, public WithParamInterface<HostControl>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(, CallbackAndControl, ValuesIn(kHostControls),
+                         [](const TestParamInfo<HostControl>& info) { return std::string(info.param.szName); });
+
+// The host's thread holds the filter's lock while it waits for the output thread, which is in the callback.
+TEST_P(CallbackAndControl, TheCallbackMaySetTheDeviceManager)
+{
+    ASSERT_EQ(Open(kRawClip), S_OK);
+    ASSERT_EQ(Connect(), S_OK);
+    const CComPtr<RecordingCallback> pCallback = new RecordingCallback(Pin()->CurrentMediaType(), false);
+    CAMEvent inCallback;
+    std::atomic<bool> bFirst = true;
+    pCallback->onFrame = [&](IMediaSample*)
+    {
+        if (!bFirst.exchange(false))
+            return;
+        const int flushes = pRenderer->Everything().flushes;
+        inCallback.Set();
+        EXPECT_TRUE(WaitUntil([&] { return pRenderer->Everything().flushes > flushes; }));
+        EXPECT_EQ(pFilter->SetDeviceManager(nullptr), S_OK);
+        CComPtr<IMFDXGIDeviceManager> pManager;
+        EXPECT_EQ(pFilter->GetDeviceManager(IID_PPV_ARGS(&pManager)), E_NOINTERFACE);
+    };
+    ASSERT_EQ(pFilter->SetFrameCallback(pCallback), S_OK);
+    pRenderer->LetAllIn();
+    ASSERT_HRESULT_SUCCEEDED(PlaybackGraph::Run());
+
+    const Watchdog watchdog;
+    ASSERT_TRUE(inCallback.Wait(kTimeLimit));
+    EXPECT_EQ(GetParam().pAct(pFilter), S_OK);
 }
 
 } // namespace
