@@ -1,6 +1,27 @@
 // The plain setters of IBackspin.
 #include "filter/source_filter.h"
 
+namespace
+{
+
+// A build may still hold the description that is replaced: it is only let go of.
+HRESULT ReplaceColorSpace(CCritSec& hostLock, std::shared_ptr<const NOX_ColorSpace>& pHeld,
+                          const NOX_ColorSpaceDesc* pDesc)
+{
+    return NoThrow(
+        [&]
+        {
+            ColorSpaceHolder pMade;
+            const HRESULT hr = SetColorSpaceFromDesc(pMade, pDesc);
+            std::shared_ptr<const NOX_ColorSpace> pSpace = std::move(pMade);
+            CAutoLock lock(hostLock);
+            std::swap(pHeld, pSpace);
+            return hr;
+        });
+}
+
+} // namespace
+
 STDMETHODIMP CBackspinSrcFilter::SetPlayRange(REFERENCE_TIME tStart, REFERENCE_TIME tStop)
 {
     m_pEngine->SetRange(tStart, tStop);
@@ -101,13 +122,13 @@ STDMETHODIMP CBackspinSrcFilter::SetSourceVideoSize(DWORD dwWidth, DWORD dwHeigh
 
 STDMETHODIMP CBackspinSrcFilter::SetInputColorSpace(const NOX_ColorSpaceDesc* pDesc)
 {
-    return SetColorSpaceFromDesc(m_settings.inputColorSpace, pDesc);
+    return ReplaceColorSpace(m_hostLock, m_settings.inputColorSpace, pDesc);
 }
 
 STDMETHODIMP CBackspinSrcFilter::SetOutputColorSpace(const NOX_ColorSpaceDesc* pDesc)
 {
     CAutoLock lock(m_outputLock); // A renderer may be asking about a type on its own thread.
-    return SetColorSpaceFromDesc(m_settings.outputColorSpace, pDesc);
+    return ReplaceColorSpace(m_hostLock, m_settings.outputColorSpace, pDesc);
 }
 
 STDMETHODIMP CBackspinSrcFilter::SetDeviceManagerSource(IBKDeviceManagerSource* pSource)
@@ -124,5 +145,12 @@ STDMETHODIMP CBackspinSrcFilter::SetDecoderString(LPCWSTR wszText)
 {
     if (!wszText)
         return E_POINTER;
-    return NoThrow([&] { return SetResult(&m_settings.decoderString, wszText); });
+    return NoThrow(
+        [&]
+        {
+            std::wstring text = wszText;
+            CAutoLock lock(m_hostLock);
+            m_settings.decoderString.swap(text);
+            return S_OK;
+        });
 }

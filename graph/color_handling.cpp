@@ -31,30 +31,41 @@ void DescribeInput(IVXVividhueTransform* pTransform, const NOX_ColorSpace& input
     }
 }
 
-// Both descriptions are present.
-HRESULT DescribeConversion(IVXVividhueTransform* pTransform, const GraphSettings& settings)
+bool IsTenBit(const NOX_ColorSpace* pSpace)
 {
-    DescribeInput(pTransform, *settings.inputColorSpace);
-    return pTransform->SetOutputColorSpace(settings.outputColorSpace->GetDescPtr());
+    return pSpace && pSpace->GetBitDepth() == NOX_BitDepth::Bits10;
+}
+
+// Both descriptions are present.
+HRESULT DescribeConversion(IVXVividhueTransform* pTransform, const NOX_ColorSpace& input, const NOX_ColorSpace& output)
+{
+    DescribeInput(pTransform, input);
+    return pTransform->SetOutputColorSpace(output.GetDescPtr());
 }
 
 } // namespace
 
 bool CPrivateGraph::IsOutput10Bit() const
 {
-    return m_settings.outputColorSpace && m_settings.outputColorSpace->GetBitDepth() == NOX_BitDepth::Bits10;
+    CAutoLock lock(m_hostLock);
+    return IsTenBit(m_settings.outputColorSpace.get());
+}
+
+bool CPrivateGraph::BuildsTenBitOutput() const
+{
+    return IsTenBit(Snapshot().pOutputColorSpace.get());
 }
 
 bool CPrivateGraph::IsInputHDR10() const
 {
-    const NOX_ColorSpace* const pInput = m_settings.inputColorSpace.get();
+    const NOX_ColorSpace* const pInput = Snapshot().pInputColorSpace.get();
     return Is10BitBT2020(pInput, NOX_ExtensionKind::HDR10) && pInput->GetPrimaries() == NOX_Primaries::BT2020 &&
            (pInput->GetTransfer() == NOX_Transfer::PQ || pInput->GetTransfer() == NOX_Transfer::HLG);
 }
 
 bool CPrivateGraph::IsInputBT2020SDR() const
 {
-    const NOX_ColorSpace* const pInput = m_settings.inputColorSpace.get();
+    const NOX_ColorSpace* const pInput = Snapshot().pInputColorSpace.get();
     return Is10BitBT2020(pInput, NOX_ExtensionKind::None) && pInput->GetTransfer() == NOX_Transfer::BT2020;
 }
 
@@ -88,8 +99,8 @@ bool CPrivateGraph::RegulatorPassesFullRange(const NOX_ColorSpace* pInput, const
 
 bool CPrivateGraph::ComputeColorConversionNeeded() const
 {
-    const NOX_ColorSpace* const pInput = m_settings.inputColorSpace.get();
-    const NOX_ColorSpace* const pOutput = m_settings.outputColorSpace.get();
+    const NOX_ColorSpace* const pInput = Snapshot().pInputColorSpace.get();
+    const NOX_ColorSpace* const pOutput = Snapshot().pOutputColorSpace.get();
     if (!ColorSpacesNeedConversion(pInput, pOutput))
         return false;
     if (pInput->GetBitDepth() == NOX_BitDepth::Bits8 && m_settings.properties.keep8BitColor)
@@ -105,8 +116,9 @@ DWORD CPrivateGraph::QueryColorTransformHW(bool bAskForD3D11, DWORD* pD3D11) con
 
     // A conversion can be pending from an earlier file, whose descriptions the host has since removed.
     const auto pTransform = QueryAs<IVXVividhueTransform>(pFilter);
-    if (pTransform && m_settings.inputColorSpace && m_settings.outputColorSpace)
-        (void)DescribeConversion(pTransform, m_settings);
+    const HostSnapshot& snapshot = Snapshot();
+    if (pTransform && snapshot.pInputColorSpace && snapshot.pOutputColorSpace)
+        (void)DescribeConversion(pTransform, *snapshot.pInputColorSpace, *snapshot.pOutputColorSpace);
 
     const auto pConfig = QueryAs<IVXVHXConfig>(pFilter);
     if (!pConfig)
@@ -123,7 +135,8 @@ DWORD CPrivateGraph::QueryColorTransformHW(bool bAskForD3D11, DWORD* pD3D11) con
 
 HRESULT CPrivateGraph::InsertColorTransform(CComPtr<IPin>& pChainEnd)
 {
-    if (!m_settings.inputColorSpace || !m_settings.outputColorSpace)
+    const HostSnapshot& snapshot = Snapshot();
+    if (!snapshot.pInputColorSpace || !snapshot.pOutputColorSpace)
         return E_POINTER;
 
     CComPtr<IBaseFilter> pFilter;
@@ -132,7 +145,7 @@ HRESULT CPrivateGraph::InsertColorTransform(CComPtr<IPin>& pChainEnd)
     if (!pTransform)
         return E_NOINTERFACE;
 
-    HRESULT hr = DescribeConversion(pTransform, m_settings);
+    HRESULT hr = DescribeConversion(pTransform, *snapshot.pInputColorSpace, *snapshot.pOutputColorSpace);
     if (m_bHardwareDecoderActive)
         hr = GiveDeviceManager(pFilter, m_bD3D11DecodingActive);
     if (SUCCEEDED(hr))

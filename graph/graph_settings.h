@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -41,8 +42,8 @@ struct GraphProperties
     DWORD allowHardwareY210 = 0;
 };
 
-// What the private graph is built from. The host changes it only while no graph is being built. It may do so while
-// segments run, so the engine's threads read only the atomic fields.
+// What the private graph is built from. The host changes it only while no graph is being built, but for what is marked
+// as under the lock. It may do so while segments run, so the engine's threads read only the atomic fields.
 struct GraphSettings
 {
     std::atomic<bool> bVideo = true; // The stream kind.
@@ -54,7 +55,7 @@ struct GraphSettings
     std::array<CLSID, FilterSlot::Count> slots = {};
     CLSID resamplerClsid = CLSID_VXAudioResampler;
     std::optional<RegistryPath> registryPath;
-    std::wstring decoderString;
+    std::wstring decoderString; // Under CPrivateGraph::m_hostLock.
 
     // While both are 0, the next video branch finds them out and leaves them here.
     LONG sourceWidth = 0;
@@ -65,8 +66,9 @@ struct GraphSettings
     SinkVideoFormat requestedVideoFormat = {.width = 352, .height = 240, .pixelType = SinkPixelType::Yuy2};
     SinkAudioFormat audioFormat = {.channels = 2, .samplesPerSecond = 44100, .bitsPerSample = 16};
 
-    ColorSpaceHolder inputColorSpace;
-    ColorSpaceHolder outputColorSpace;
+    // Under CPrivateGraph::m_hostLock. Each is replaced whole and never changed, so a build may go on with its own.
+    std::shared_ptr<const NOX_ColorSpace> inputColorSpace;
+    std::shared_ptr<const NOX_ColorSpace> outputColorSpace;
 
     // The host keeps these alive.
     IBKDeviceManagerSource* pDeviceManagerSource = nullptr;

@@ -120,7 +120,7 @@ HRESULT CPrivateGraph::ReleaseGraph()
 
     const HRESULT hr = RemoveAllFilters(m_pGraph);
     m_pGraph.Release();
-    m_decoderStrings.clear();
+    m_snapshots.clear();
     return hr;
 }
 

@@ -27,7 +27,8 @@ struct AllocatorKind
 //   source - [splitter] - [what the stream search inserts] - the video or the audio branch - sink
 //
 // It is built and released by one thread at a time, and only while the engine's threads are not running; between the
-// two, the segment thread calls RunSegment. Its two locks guard only what a host may replace or reach on any thread.
+// two, the segment thread calls RunSegment. Its two locks guard only what a host may replace or reach on any thread,
+// and a build reads the host's settings once, at its start.
 class CPrivateGraph
 {
 public:
@@ -55,6 +56,7 @@ public:
     CComPtr<IMediaEventEx> GetGraphEvents() const;
     CComPtr<IVXSeekingProperty> GetSplitterSeeking() const;
 
+    // Whether the host asks for it now.
     bool IsOutput10Bit() const;
     bool HasDXGIResManager() const;
     CComPtr<CDXGIResManager> GetResManager() const;
@@ -66,6 +68,17 @@ public:
 protected:
     CPrivateGraph() = default;
     ~CPrivateGraph() = default;
+
+    // What the host may replace while a graph is built, as a build found it at its start.
+    struct HostSnapshot
+    {
+        std::shared_ptr<const NOX_ColorSpace> pInputColorSpace;
+        std::shared_ptr<const NOX_ColorSpace> pOutputColorSpace;
+        std::wstring decoderString;
+    };
+
+    // During a build.
+    const HostSnapshot& Snapshot() const { return m_snapshots.front(); }
 
     // source_and_splitter.cpp
     HRESULT BuildGraph();
@@ -93,6 +106,7 @@ protected:
     static HRESULT PassDecoderString(IBaseFilter* pDecoder, LPCWSTR wszText);
 
     // color_handling.cpp
+    bool BuildsTenBitOutput() const;
     bool IsInputHDR10() const;
     bool IsInputBT2020SDR() const;
     static bool ColorSpacesNeedConversion(const NOX_ColorSpace* pInput, const NOX_ColorSpace* pOutput);
@@ -113,17 +127,18 @@ protected:
     static HRESULT GetPinAudioFormat(IPin* pPin, DWORD* pChannels, DWORD* pSamplesPerSecond, DWORD* pBitsPerSample);
 
     // The last lock of all: nothing is waited for, called or locked under it, so that it may be taken on any thread,
-    // the engine's included, whatever that thread holds.
+    // the engine's included, whatever that thread holds. Guards what is marked so here and in GraphSettings.
     mutable CCritSec m_hostLock;
 
     GraphSettings m_settings;
-    std::wstring m_fileName; // Empty: none.
+    std::wstring m_fileName;                // Empty: none.
     CComPtr<CDXGIResManager> m_pResManager; // Under m_hostLock.
     const std::shared_ptr<CMFSurfaceBufferLoader> m_pSurfaceBufferLoader = std::make_shared<CMFSurfaceBufferLoader>();
     BKSinkEventHandler m_sinkEventHandler;
 
-    // A decoder may keep the address of its text, while the host may replace the setting: each gets a copy of its own.
-    std::forward_list<std::wstring> m_decoderStrings;
+    // The snapshot of each build of the present graph, the latest first. Outside filters may keep the addresses of the
+    // records and the text that they were given, so all stay until the graph is released.
+    std::forward_list<HostSnapshot> m_snapshots;
 
     CComPtr<IGraphBuilder> m_pGraph; // The subclass supplies an empty one for each file.
     CComPtr<IMediaSeeking> m_pGraphSeeking;

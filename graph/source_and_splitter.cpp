@@ -74,6 +74,11 @@ HRESULT CPrivateGraph::BuildGraph()
 {
     if (!m_pGraph)
         return E_FAIL;
+    HostSnapshot& snapshot = m_snapshots.emplace_front();
+    {
+        CAutoLock lock(m_hostLock);
+        snapshot = {m_settings.inputColorSpace, m_settings.outputColorSpace, m_settings.decoderString};
+    }
     RETURN_IF_FAILED(AddSourceFilter());
     const HRESULT hr = BuildSplitterAndBranch();
     if (SUCCEEDED(hr))

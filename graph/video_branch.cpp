@@ -82,11 +82,11 @@ HRESULT CPrivateGraph::PrepareVideoSink()
 HRESULT CPrivateGraph::ConnectVideoSink(IPin* pChainEnd)
 {
     // Textures come in these two forms only.
-    if (IsOutput10Bit() || m_bHardwareDecoderActive || HasDXGIResManager())
+    if (BuildsTenBitOutput() || m_bHardwareDecoderActive || HasDXGIResManager())
     {
         SinkVideoFormat format;
         (void)m_pSink->GetFormat(&format);
-        format.pixelType = IsOutput10Bit() ? SinkPixelType::Rgb10Bit : SinkPixelType::Rgb32TopDown;
+        format.pixelType = BuildsTenBitOutput() ? SinkPixelType::Rgb10Bit : SinkPixelType::Rgb32TopDown;
         (void)m_pSink->SetFormat(&format);
     }
     if (m_bD3D11DecodingActive && HasDXGIResManager())

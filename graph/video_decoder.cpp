@@ -57,7 +57,7 @@ HRESULT CPrivateGraph::AddVideoDecoder(IPin* pSourceOut, CComPtr<IPin>& pDecoder
     }
 
     RETURN_IF_FAILED(AddFilterToGraph(m_pGraph, pDecoder, wszName));
-    (void)PassDecoderString(pDecoder, m_decoderStrings.emplace_front(m_settings.decoderString).c_str());
+    (void)PassDecoderString(pDecoder, Snapshot().decoderString.c_str());
     SetDecoderInputFlags(pDecoder);
     SetDecoderPreferOutput(pDecoder);
 
@@ -169,15 +169,16 @@ HRESULT CPrivateGraph::SetDXVA11BindFlags(IBaseFilter* pDecoder)
 
 bool CPrivateGraph::IsInputY210Blocked() const
 {
-    const ColorSpaceHolder& pInput = m_settings.inputColorSpace;
+    const NOX_ColorSpace* const pInput = Snapshot().pInputColorSpace.get();
     return pInput && pInput->GetFormat() == NOX_PixelFormat::Y210 && !m_settings.properties.allowHardwareY210;
 }
 
 void CPrivateGraph::SetDecoderInputFlags(IBaseFilter* pDecoder) const
 {
-    if (!m_settings.inputColorSpace)
+    const NOX_ColorSpace* const pInput = Snapshot().pInputColorSpace.get();
+    if (!pInput)
         return;
-    const NOX_PixelFormat format = m_settings.inputColorSpace->GetFormat();
+    const NOX_PixelFormat format = pInput->GetFormat();
 
     DWORD dwInputFlags = 0;
     if (format == NOX_PixelFormat::P010 || format == NOX_PixelFormat::Y210)
@@ -189,13 +190,14 @@ void CPrivateGraph::SetDecoderInputFlags(IBaseFilter* pDecoder) const
 
 void CPrivateGraph::SetDecoderPreferOutput(IBaseFilter* pDecoder) const
 {
-    if (!m_settings.inputColorSpace)
+    const NOX_ColorSpace* const pInput = Snapshot().pInputColorSpace.get();
+    if (!pInput)
         return;
-    const NOX_PixelFormat format = m_settings.inputColorSpace->GetFormat();
-    const bool bAllBitsNeeded = m_settings.inputColorSpace->IsHDR() || m_bColorConversionPending;
+    const NOX_PixelFormat format = pInput->GetFormat();
+    const bool bAllBitsNeeded = pInput->IsHDR() || m_bColorConversionPending;
 
     DWORD dwPreferOutput = DecoderOutput::Default;
-    if (format == NOX_PixelFormat::Y210 && (bAllBitsNeeded || IsOutput10Bit()))
+    if (format == NOX_PixelFormat::Y210 && (bAllBitsNeeded || BuildsTenBitOutput()))
         dwPreferOutput = DecoderOutput::Y210;
     if (format == NOX_PixelFormat::P010 && bAllBitsNeeded)
         dwPreferOutput = DecoderOutput::P010;

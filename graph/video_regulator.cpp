@@ -47,12 +47,12 @@ void CPrivateGraph::DescribeColorToRegulator(IBaseFilter* pRegulator) const
     if (!pColorSpace)
         return;
 
-    const NOX_ColorSpace* const pInput = m_settings.inputColorSpace.get();
-    const NOX_ColorSpace* const pOutput = m_settings.outputColorSpace.get();
+    const NOX_ColorSpace* const pInput = Snapshot().pInputColorSpace.get();
+    const NOX_ColorSpace* const pOutput = Snapshot().pOutputColorSpace.get();
     if (const NOX_ColorSpace* pArriving = RegulatorPassesFullRange(pInput, pOutput) ? pInput : pOutput)
         (void)pColorSpace->SetColorSpace(pArriving->GetDescPtr());
 
-    if (const auto pConfig = QueryAs<IVXRGLConfig>(pRegulator); pConfig && IsOutput10Bit())
+    if (const auto pConfig = QueryAs<IVXRGLConfig>(pRegulator); pConfig && BuildsTenBitOutput())
     {
         DWORD value = 1;
         DWORD size = sizeof(value);

@@ -221,6 +221,45 @@ TEST_F(Settings, AFrameCallbackMayRemoveItself)
     EXPECT_EQ(pFilter->CallFrameCallback(nullptr), S_FALSE);
 }
 
+// The host replaces them on a thread of its own while a build is under way: when the source loads the file, before the
+// decoder is set up, and when the regulator is asked about full range, after the build has read the description that
+// it then gives the regulator. The build goes on with what it began with, and the regulator may keep its record.
+TEST_F(Settings, ABuildKeepsTheDescriptionsAndTheTextThatItBeganWith)
+{
+    const OutsideClass source, decoder, regulator;
+    for (const OutsideClass* pClass : {&source, &decoder, &regulator})
+        (*pClass)->outputs = {{VideoType(MEDIASUBTYPE_YUY2, 64, 48)}};
+    decoder->inputs = regulator->inputs = {{}};
+    ASSERT_EQ(pFilter->SetFilterClsid(FilterSlot::Source, &source.Clsid()), S_OK);
+    ASSERT_EQ(pFilter->SetFilterClsid(FilterSlot::VideoDecoder, &decoder.Clsid()), S_OK);
+    ASSERT_EQ(pFilter->SetFilterClsid(FilterSlot::VideoRegulator, &regulator.Clsid()), S_OK);
+
+    NOX_ColorSpaceDesc first, second;
+    first.primaries = NOX_Primaries::BT709;
+    second.primaries = NOX_Primaries::BT601PAL;
+    const auto set = [&](const NOX_ColorSpaceDesc& desc, LPCWSTR wszText)
+    {
+        EXPECT_EQ(pFilter->SetInputColorSpace(&desc), S_OK);
+        EXPECT_EQ(pFilter->SetOutputColorSpace(&desc), S_OK);
+        EXPECT_EQ(pFilter->SetDecoderString(wszText), S_OK);
+    };
+    set(first, L"first");
+    const auto replace = [&](const std::string& call)
+    {
+        if (call == "Load" || call.starts_with("FullRange?"))
+            std::thread([&] { set(second, L"second"); }).join();
+    };
+    source->onCall = regulator->onCall = replace;
+
+    const Watchdog watchdog;
+    (void)Open(kRawClip);
+    EXPECT_THAT(decoder->Seen("Set2 0x57"), ElementsAre("Set2 0x57 'first'"));
+    EXPECT_THAT(regulator->Seen("Color"), ElementsAre("Color " + ColorDigits(first)));
+    ASSERT_TRUE(regulator->pColorSpace);
+    EXPECT_EQ(ColorDigits(*regulator->pColorSpace), ColorDigits(first));
+    EXPECT_THAT(regulator->Seen("FullRange?"), SizeIs(1));
+}
+
 // What a host may do on its own thread while the frame callback runs.
 struct HostControl
 {
@@ -242,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(, CallbackAndControl, ValuesIn(kHostControls),
                          [](const TestParamInfo<HostControl>& info) { return std::string(info.param.szName); });
 
 // The host's thread holds the filter's lock while it waits for the output thread, which is in the callback.
-TEST_P(CallbackAndControl, TheCallbackMaySetTheDeviceManager)
+TEST_P(CallbackAndControl, TheCallbackMaySetTheDeviceManagerTheDescriptionsAndTheText)
 {
     ASSERT_EQ(Open(kRawClip), S_OK);
     ASSERT_EQ(Connect(), S_OK);
@@ -259,6 +298,10 @@ TEST_P(CallbackAndControl, TheCallbackMaySetTheDeviceManager)
         EXPECT_EQ(pFilter->SetDeviceManager(nullptr), S_OK);
         CComPtr<IMFDXGIDeviceManager> pManager;
         EXPECT_EQ(pFilter->GetDeviceManager(IID_PPV_ARGS(&pManager)), E_NOINTERFACE);
+        const NOX_ColorSpaceDesc desc;
+        EXPECT_EQ(pFilter->SetInputColorSpace(&desc), S_OK);
+        EXPECT_EQ(pFilter->SetOutputColorSpace(&desc), S_OK);
+        EXPECT_EQ(pFilter->SetDecoderString(L"text"), S_OK);
     };
     ASSERT_EQ(pFilter->SetFrameCallback(pCallback), S_OK);
     pRenderer->LetAllIn();

@@ -91,6 +91,12 @@ STDMETHODIMP OutsideInterfaces::GetFullRangeSupport(DWORD mode, DWORD* pValue, D
     return m_pScript->Record("FullRange?", mode, std::exchange(*pValue, m_pScript->dwAnswer), *pSize);
 }
 
+STDMETHODIMP OutsideInterfaces::SetColorSpace(Desc p)
+{
+    m_pScript->pColorSpace = p;
+    return m_pScript->Record("Color", ColorDigits(*p));
+}
+
 STDMETHODIMP OutsideInterfaces::SetMemMgr(INOXMemMgr* pMemMgr)
 {
     m_pScript->pMemMgr = pMemMgr;

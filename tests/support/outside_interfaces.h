@@ -78,7 +78,7 @@ public:
     STDMETHODIMP SetScalingMode(DWORD mode) override { return m_pScript->Record("Scaling", mode); }
     STDMETHODIMP GetFullRangeSupport(DWORD mode, DWORD* pValue, DWORD* pSize) override;
     STDMETHODIMP SetMemMgr(INOXMemMgr* pMemMgr) override;
-    STDMETHODIMP SetColorSpace(Desc p) override { return m_pScript->Record("Color", ColorDigits(*p)); }
+    STDMETHODIMP SetColorSpace(Desc p) override;
     STDMETHODIMP SetValue(DWORD id, DWORD* pValue, DWORD* pSize) override;
 
     STDMETHODIMP SetInputColorSpace(Desc p) override { return m_pScript->Record("InputColor", ColorDigits(*p)); }

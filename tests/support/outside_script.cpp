@@ -4,6 +4,8 @@
 
 HRESULT OutsideScript::RecordText(const std::string& text)
 {
+    if (onCall)
+        onCall(text);
     CAutoLock lock(m_lock);
     m_calls.push_back(text);
     return std::ranges::any_of(refuses, [&](const auto& start) { return text.starts_with(start); }) ? kRefused : S_OK;

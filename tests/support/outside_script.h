@@ -51,11 +51,13 @@ public:
     std::function<HRESULT()> onPause;
     std::function<HRESULT(FakeFilter&)> onRun;
     std::function<void()> onSeek;
+    std::function<void(const std::string& call)> onCall; // Before each call is written down, on the caller's thread.
 
     // What was handed over, as it came.
     std::vector<const void*> deviceManagers;
     INOXMemMgr* pMemMgr = nullptr;
     LPCWSTR wszDecoderString = nullptr;
+    const NOX_ColorSpaceDesc* pColorSpace = nullptr; // That of INOX_Color_Space.
     std::wstring loadedFile;
     int instances = 0;
     std::atomic<int> stateQueries = 0;
