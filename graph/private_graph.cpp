@@ -57,8 +57,18 @@ HRESULT CPrivateGraph::EnsureOpened()
 
 HRESULT CPrivateGraph::PrepareGraph()
 {
+    // Each open of the engine first lets go of the sink and of a stop at the end of the file. One that failed after the
+    // build, for want of memory say, is tried again on this graph.
     if (m_bGraphBuilt)
+    {
+        if (m_pVideoSink)
+            m_pEngine->SetVideoSink(m_pVideoSink);
+        else
+            m_pEngine->SetAudioSink(static_cast<CBackspin_ASinkFilter*>(m_pSink.Get()));
+        if (m_duration > 0)
+            m_pEngine->SetDuration(m_duration);
         return S_OK;
+    }
     if (m_fileName.empty() || !PathFileExistsW(m_fileName.c_str()))
         return E_FAIL;
 

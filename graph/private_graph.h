@@ -35,7 +35,8 @@ public:
     // Opens the engine on the present file name, unless it is open.
     HRESULT EnsureOpened();
 
-    // Builds the graph, unless it is built. After a failure what was added stays until ReleaseGraph.
+    // Builds the graph, unless it is built, and hands the engine its sink and the duration. After a failure what was
+    // added stays until ReleaseGraph.
     HRESULT PrepareGraph();
 
     // Seeks, runs until the sink has the window, and pauses. *pbGraphError is set when the graph could not be started.

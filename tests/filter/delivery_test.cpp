@@ -5,7 +5,7 @@
 #include "tests/support/media_types.h"
 #include "tests/support/recording_callback.h"
 #include "tests/support/reverse_checks.h"
-#include "tests/support/thread_shortage.h"
+#include "tests/support/shortage.h"
 #include "tests/support/waiting.h"
 
 using namespace testing;

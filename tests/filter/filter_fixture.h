@@ -17,6 +17,7 @@ struct Inside : CPrivateGraph
     static GraphSettings& SettingsOf(CPrivateGraph* pFilter) { return pFilter->*&Inside::m_settings; }
     static CReverseEngine& EngineOf(CPrivateGraph* pFilter) { return *(pFilter->*&Inside::m_pEngine); }
     static IGraphBuilder* GraphOf(CPrivateGraph* pFilter) { return pFilter->*&Inside::m_pGraph; }
+    static CSinkFilter* SinkOf(CPrivateGraph* pFilter) { return pFilter->*&Inside::m_pSink; }
 };
 
 // The filter itself, in a graph whose renderer never blocks unless it is told to hold.

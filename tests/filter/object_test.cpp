@@ -4,7 +4,7 @@
 #include "tests/filter/filter_fixture.h"
 #include "tests/support/references.h"
 #include "tests/support/reverse_checks.h"
-#include "tests/support/thread_shortage.h"
+#include "tests/support/shortage.h"
 
 #include <shlwapi.h>
 
@@ -153,6 +153,25 @@ TEST_F(Object, HandsOutTheEventsOfThePrivateGraphOneAtATime)
     ASSERT_EQ(pEventSink->Notify(EC_USER + 3, 0, 0), S_OK);
     ASSERT_EQ(pFilter->Close(), S_OK);
     EXPECT_EQ(pFilter->GetGraphEvent(&code), 0);
+}
+
+TEST_F(Object, AnOpenThatFoundNoMemoryForItsFramesIsRetriedByTheNextStart)
+{
+    ASSERT_EQ(pFilter->SetStreamKind(FALSE), S_OK);
+    {
+        const MemoryShortage shortage(0);
+        EXPECT_EQ(Open(kBriefSoundClip), E_FAIL);
+    }
+    EXPECT_THAT(TakeEvents(), testing::ElementsAre(EC_BACKSPIN_OPEN_FAILED));
+    CSinkFilter* const pSink = Inside::SinkOf(pFilter);
+    ASSERT_TRUE(pSink && pSink->GetPin(0)->IsConnected()) << "the graph was not built";
+
+    // Without a connection, so that a failure leaves no renderer paused in the host's graph.
+    ASSERT_EQ(pFilter->Pause(), S_OK);
+    ASSERT_EQ(pFilter->Stop(), S_OK);
+    ASSERT_EQ(Connect(), S_OK);
+    ExpectWholeClipReversed(PlayToEnd(), kBriefSoundClip);
+    EXPECT_THAT(TakeEvents(), testing::Not(testing::Contains(EC_BACKSPIN_OPEN_FAILED)));
 }
 
 TEST(Creation, FailsWithoutEitherOfItsThreads)
