@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -282,21 +284,57 @@ constexpr Scenario kScenarios[] = {
 INSTANTIATE_TEST_SUITE_P(All, Stress, testing::ValuesIn(kScenarios),
                          [](const auto& info) { return info.param.szName; });
 
-// How much the process grows over the rounds, once the first few have filled the platform's caches.
-template <class Round>
-ProcessUsage GrowthOver(const char* szName, int rounds, Round round)
+// Of rounds of each kind, in the leak test.
+constexpr int kBatches = 3;
+
+// How many threads and handles a round leaves behind.
+struct Leftovers
+{
+    double threads = 0;
+    double handles = 0;
+};
+
+double Median(std::vector<double> values)
+{
+    std::ranges::nth_element(values, values.begin() + values.size() / 2);
+    return values[values.size() / 2];
+}
+
+// How much more a round of the second kind leaves behind than one of the first. After a few rounds of each have filled
+// the platform's caches, batches of the two kinds take turns. Now and then the platform takes a few more once, or from
+// then on a few more for every graph of either kind: that shows in one pair of batches, and a leak in each.
+template <class First, class Second>
+Leftovers ExcessPerRound(int rounds, First first, Second second)
 {
     for (int i = 0; i < 5 && !testing::Test::HasFailure(); ++i)
-        round();
-    const ProcessUsage before = ProcessUsage::Now();
-    for (int i = 0; i < rounds && !testing::Test::HasFailure(); ++i)
-        round();
-    const ProcessUsage after = ProcessUsage::Now();
-    const ProcessUsage growth = {after.threads - before.threads, after.handles - before.handles,
-                                 after.megabytes - before.megabytes};
-    std::printf("%d rounds %s: %+d threads, %+d handles, %+.1f MB\n", rounds, szName, growth.threads, growth.handles,
-                growth.megabytes);
-    return growth;
+    {
+        first();
+        second();
+    }
+    ProcessUsage last = ProcessUsage::Now();
+    const auto growthOver = [&](auto round)
+    {
+        for (int i = 0; i < rounds && !testing::Test::HasFailure(); ++i)
+            round();
+        const ProcessUsage now = ProcessUsage::Now();
+        const ProcessUsage growth = {now.threads - last.threads, now.handles - last.handles,
+                                     now.megabytes - last.megabytes};
+        last = now;
+        return growth;
+    };
+
+    std::vector<double> threads, handles;
+    for (int batch = 0; batch < kBatches; ++batch)
+    {
+        const ProcessUsage firstGrowth = growthOver(first);
+        const ProcessUsage secondGrowth = growthOver(second);
+        std::printf("%d rounds each: %+d and %+d threads, %+d and %+d handles, %+.1f and %+.1f MB\n", rounds,
+                    firstGrowth.threads, secondGrowth.threads, firstGrowth.handles, secondGrowth.handles,
+                    firstGrowth.megabytes, secondGrowth.megabytes);
+        threads.push_back(double(secondGrowth.threads - std::max(firstGrowth.threads, 0)) / rounds);
+        handles.push_back(double(secondGrowth.handles - std::max(firstGrowth.handles, 0)) / rounds);
+    }
+    return {Median(threads), Median(handles)};
 }
 
 void PlayForward(const std::wstring& path, bool bSound)
@@ -320,18 +358,18 @@ void PlayBackward(const std::wstring& path, bool bSound)
 
 TEST(Rounds, LeaveNothingBehindThatForwardPlayDoesNot)
 {
-    const int rounds = Setting("BACKSPIN_STRESS_ROUNDS", 12);
+    const int rounds = std::max(Setting("BACKSPIN_STRESS_ROUNDS", 12) / kBatches, 1); // In each batch.
     const BackspinDll dll;
     for (const Clip& clip : {kMp4Clip, kStereoClip})
     {
         const std::wstring path = PathBesideProgram(L"rounds.tmp");
         ASSERT_TRUE(CopyFileW(clip.Path().c_str(), path.c_str(), FALSE));
-        const ProcessUsage forward = GrowthOver("forward", rounds, [&] { PlayForward(path, clip.IsSound()); });
-        const ProcessUsage backward = GrowthOver("backward", rounds, [&] { PlayBackward(path, clip.IsSound()); });
+        const Leftovers excess = ExcessPerRound(
+            rounds, [&] { PlayForward(path, clip.IsSound()); }, [&] { PlayBackward(path, clip.IsSound()); });
 
         // The platform's thread pool comes and goes by a few; a leak would be one for each round.
-        EXPECT_LT(backward.threads - std::max(forward.threads, 0), rounds / 2);
-        EXPECT_LT(backward.handles - std::max(forward.handles, 0), rounds / 2);
+        EXPECT_LT(excess.threads, 0.5);
+        EXPECT_LT(excess.handles, 0.5);
         EXPECT_EQ(dll.CanUnloadNow(), S_OK);
         EXPECT_TRUE(DeleteFileW(path.c_str()));
     }
