@@ -148,8 +148,9 @@ struct FrameMode
 };
 
 // Sees each video sample before it goes downstream, on the filter's output thread. It needs a reference of its own to
-// keep the sample, and must not stop, seek or close the filter, nor set its registry path (SetRegistryPath,
-// SetRegistryPathA), from inside the call. The result is ignored.
+// keep the sample. From inside the call it must not run, pause or stop the filter, open or close a file, seek, change
+// the stream kind, save or load the filter's settings (IPersistStream), nor set its registry path (SetRegistryPath,
+// SetRegistryPathA): each of these takes the lock under which the filter waits for that thread. The result is ignored.
 BACKSPIN_IID(IBKFrameCallback, 0xD59B990F, 0x2460, 0x43B1, 0x98, 0xD6, 0x53, 0xDB, 0xD8, 0xEB, 0xB6, 0x3B)
 struct IBKFrameCallback : IUnknown
 {
