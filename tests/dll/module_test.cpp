@@ -2,6 +2,9 @@
 #include "tests/dll/per_clip.h"
 
 #include <shlwapi.h>
+#include <tlhelp32.h>
+
+#include <string_view>
 
 namespace
 {
@@ -68,6 +71,25 @@ DWORD RunRegsvr32(LPCWSTR wszOptions)
     return dwExitCode;
 }
 
+// The other programs of this suite that run in this Wine session.
+std::vector<std::wstring> OtherTestPrograms()
+{
+    std::vector<std::wstring> names;
+    const HANDLE hSnapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    EXPECT_NE(hSnapshot, INVALID_HANDLE_VALUE);
+    if (hSnapshot == INVALID_HANDLE_VALUE)
+        return names;
+    const UniqueHandle snapshot(hSnapshot);
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL bMore = Process32FirstW(hSnapshot, &entry); bMore; bMore = Process32NextW(hSnapshot, &entry))
+    {
+        if (entry.th32ProcessID != GetCurrentProcessId() && std::wstring_view(entry.szExeFile).ends_with(L"_test.exe"))
+            names.emplace_back(entry.szExeFile);
+    }
+    return names;
+}
+
 // Empty when it is missing.
 std::wstring RegistryText(const std::wstring& key, LPCWSTR wszValue = nullptr)
 {
@@ -124,6 +146,9 @@ TEST(Module, ServesOneClassAndStaysLoadedForItsObjects)
 
 TEST(Module, RegistersAndUnregisters)
 {
+    // While an entry of the filter category comes or goes, the mapper's enumeration can skip the entry after it, and
+    // a graph elsewhere then misses a filter that it needs. So this must run alone.
+    ASSERT_THAT(OtherTestPrograms(), testing::IsEmpty());
     ASSERT_EQ(RunRegsvr32(L"/s"), 0u);
     EXPECT_EQ(RegistryText(kClassKey), L"Vantorel Backspin");
     EXPECT_STRCASEEQ(testing::PrintToString(RegistryText(kClassKey + L"\\InprocServer32")).c_str(),
