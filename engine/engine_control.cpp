@@ -14,7 +14,10 @@ HRESULT CReverseEngine::StartThreads()
     (void)EnableSinks(TRUE);
     m_reading = Reading::First;
     m_bStreamEnded = false;
+    // A quick seek that was stopped before its first picture must not cut the start's first window.
     m_bQuickSeek = false;
+    if (m_pVideoSink)
+        m_pVideoSink->SetQuickSeekFlag(false);
     m_bDeliveryEnabled = true;
 
     // The output thread comes first, as the segment thread posts to it.

@@ -328,6 +328,24 @@ TEST_F(Control, AQuickSeekRequestCutsNoSegmentAndServesTheNextSeek)
     }
 }
 
+// The seek's first segment fails before a picture reaches the sink, as when the host stops at once.
+TEST_F(Control, AQuickSeekThatReadNothingIsForgottenAtAStop)
+{
+    rig.HoldAt(1);
+    Start(TenSeconds());
+    FillSink();
+    engine.SetQuickSeek(1);
+    rig.beforeSegment = [](size_t index, int*) { return index == 0 ? E_FAIL : S_OK; };
+    rig.Seek(1000_ms);
+    ASSERT_TRUE(WaitUntil([&] { return !rig.Seen().windows.empty(); }));
+    ASSERT_EQ(engine.StopThreads(), S_OK);
+    rig.beforeSegment = nullptr;
+    (void)rig.TakeRecord();
+
+    ASSERT_EQ(engine.StartThreads(), S_OK);
+    EXPECT_EQ(rig.PlayOut(), "224..0");
+}
+
 TEST_F(Control, ASeekIsCheckedAndKeptWithinItsStop)
 {
     EXPECT_EQ(engine.BeginSeek(), E_FAIL);
