@@ -132,7 +132,9 @@ HRESULT CReverseEngine::BeginSeek()
 // When the sink holds the target, it keeps what lies before it, and reading will go on from the oldest of that.
 bool CReverseEngine::LookUpSeekTarget()
 {
-    // A quick seek reads its first picture anew.
+    // A video quick seek reads anew, so that the request is spent on the seek it was made for: found in the sink, it
+    // would wait for a later seek and there skip frames near a target that the host may want exact. A sound request
+    // left over only shortens a later first segment.
     if (!m_outputThread.Exists() || m_bSinkMayHaveGaps || (IsVideo() && m_bQuickSeekRequested))
         return false;
 
