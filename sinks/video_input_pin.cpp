@@ -25,11 +25,12 @@ bool CBackspin_VInputPin::IsHardwareMode() const
     return m_videoSink.HasResManager() && m_videoSink.GetResManagerInterface()->GetUpstreamDXVA();
 }
 
-// Once connected, the types to check come with samples.
+// Once connected, the types to check come with samples. Refusing one would end the stream, and with it the pictures
+// that follow in the connected format; the sink leaves out only those of a type that it cannot store.
 HRESULT CBackspin_VInputPin::CheckMediaType(const CMediaType* pType)
 {
     RETURN_IF_FAILED(m_videoSink.CheckVideoType(pType));
-    return IsConnected() ? m_videoSink.CheckInBandType(*pType) : m_videoSink.CheckRequestedFormat(pType);
+    return IsConnected() ? S_OK : m_videoSink.CheckRequestedFormat(pType);
 }
 
 HRESULT CBackspin_VInputPin::CompleteConnect(IPin* pOther)

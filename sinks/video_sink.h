@@ -75,7 +75,7 @@ private:
     // Formats (video_sink_formats.cpp)
     static HRESULT CheckVideoType(const CMediaType* pType);
     HRESULT CheckRequestedFormat(const CMediaType* pType);
-    HRESULT CheckInBandType(const CMediaType& type);
+    bool IsConnectedPicture(const AM_MEDIA_TYPE& type) const; // Under m_ListLock.
     HRESULT SetConnectedFormat(const CMediaType* pType) override;
     HRESULT UpdateOutputFormat(const AM_MEDIA_TYPE* pType, IMediaSample2* pSample);
     void UpdateCapacity();
@@ -111,6 +111,7 @@ private:
 
     std::optional<CMediaType> m_inBandType; // The type that the decoder named last.
     bool m_bInBandTypePending = false;      // No frame in it has been stored yet.
+    bool m_bInBandTypeLeftOut = false;      // Its pictures are not in the connected form: none is stored.
     CMediaType m_storedType;                // That of the frames stored before it: at first the connected one.
     CFrameThinner m_thinner;
     std::optional<TimeSpan> m_border;       // The oldest frame of the segments so far.

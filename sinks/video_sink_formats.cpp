@@ -146,17 +146,15 @@ HRESULT CBackspin_VSinkFilter::CheckRequestedFormat(const CMediaType* pType)
     return bAnySize || bSameSize ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
-// The output keeps its type while it plays, so a decoder may change how its pictures lie in the buffer, but not their
-// size, format or orientation.
-HRESULT CBackspin_VSinkFilter::CheckInBandType(const CMediaType& type)
+// The output keeps its type while it plays, so the pictures that can be stored have the connected size, format and
+// orientation. They may lie in the buffer otherwise.
+bool CBackspin_VSinkFilter::IsConnectedPicture(const AM_MEDIA_TYPE& type) const
 {
     const auto format = ReadVideoFormat(type);
     const PictureLayout layout = PictureLayoutOf(type);
-    CAutoLock lock(m_ListLock);
-    const bool bSamePicture = format && layout.IsValid() && layout.rowBytes == m_layout.rowBytes &&
-                              layout.rows == m_layout.rows && layout.bBottomUp == m_layout.bBottomUp &&
-                              PixelTypeOf(type.subtype, format->bitmap.biHeight) == m_connected.pixelType;
-    return bSamePicture ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+    return format && layout.IsValid() && layout.rowBytes == m_layout.rowBytes && layout.rows == m_layout.rows &&
+           layout.bBottomUp == m_layout.bBottomUp &&
+           PixelTypeOf(type.subtype, format->bitmap.biHeight) == m_connected.pixelType;
 }
 
 HRESULT CBackspin_VSinkFilter::SetConnectedFormat(const CMediaType* pType)
@@ -238,6 +236,7 @@ void CBackspin_VSinkFilter::NoteInBandType(const AM_MEDIA_TYPE& type)
     if (!std::exchange(m_bInBandTypePending, true) && m_inBandType)
         m_storedType = *m_inBandType;
     m_inBandType.emplace(withoutObject);
+    m_bInBandTypeLeftOut = !IsConnectedPicture(type);
     m_outputAspectX = format.bVideoInfo2 ? format.dwAspectX : format.bitmap.biWidth;
     m_outputAspectY = format.bVideoInfo2 ? format.dwAspectY : format.AbsoluteHeight();
     m_outputInterlace = InterlaceModeOf(format.dwInterlaceFlags, true);

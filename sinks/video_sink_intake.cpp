@@ -89,7 +89,9 @@ bool CBackspin_VSinkFilter::TakeIn(IMediaSample* pSample)
         m_guessedFrame = times;
 
     (void)pSample->SetMediaTime(&times.tStart, &times.tStop);
-    const bool bStore = bCounts && bBelongs && !bHeldAlready;
+
+    // A picture of a type that is left out still covers its time of the window.
+    const bool bStore = bCounts && bBelongs && !bHeldAlready && !m_bInBandTypeLeftOut;
     if (!bStore || AddSample(pSample, times.tStart) != S_FALSE)
         RegisterMediaTime(pSample);
     return bCounts && (bQuickSeek || !bBelongs || bReachesWindowStop);

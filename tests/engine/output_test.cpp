@@ -311,7 +311,7 @@ TEST_F(OnGpu, AnUploadTakesTheDecodersStrideAndMakesMjpegOpaque)
     EXPECT_EQ(rig.Seen().lastAlpha, 0xFFu);
 }
 
-TEST_F(OnGpu, AFormatThatChangesInMidStreamIsFollowedOrRefusedButNeverSheared)
+TEST_F(OnGpu, AFormatThatChangesInMidStreamIsFollowedOrLeftOutButNeverSheared)
 {
     const CMediaType wider = VideoType(MEDIASUBTYPE_RGB32, 2 * kPictureWidth, kPictureHeight);
     CMediaType padded = wider;
@@ -337,5 +337,28 @@ TEST_F(OnGpu, AFormatThatChangesInMidStreamIsFollowedOrRefusedButNeverSheared)
             script.changedType = type;
             EXPECT_EQ(Play(script), szPlayed);
         }
+    }
+}
+
+TEST_F(Output, APictureFormatThatIsNotFollowedLosesOnlyItsOwnPictures)
+{
+    // Three seconds, with other pictures from 0.6 s to 1.6 s. The window that reaches over 1.6 s begins in them.
+    const struct
+    {
+        const char* szName;
+        CMediaType type;
+    } cases[] = {
+        {"a wider picture", VideoType(MEDIASUBTYPE_RGB32, 2 * kPictureWidth, kPictureHeight)},
+        {"upside down", VideoType(MEDIASUBTYPE_RGB32, kPictureWidth, -kPictureHeight)},
+        {"another format", VideoType(MEDIASUBTYPE_YUY2, kPictureWidth, kPictureHeight)},
+    };
+    for (const auto& [szName, type] : cases)
+    {
+        SCOPED_TRACE(szName);
+        DecoderScript script = DecoderScript::Video(75);
+        script.newTypeAt = 15;
+        script.changedType = type;
+        script.typeBackAt = 40;
+        EXPECT_EQ(Play(script), "74..40 14..0");
     }
 }

@@ -54,7 +54,8 @@ DecoderScript DecoderScript::Video(int frames, double framesPerSecond, REFERENCE
 
 const CMediaType& DecoderScript::TypeOf(int number) const
 {
-    const bool bChanged = newTypeAt >= 0 && number >= newTypeAt && changedType.majortype != GUID_NULL;
+    const bool bChanged =
+        newTypeAt >= 0 && number >= newTypeAt && number < typeBackAt && changedType.majortype != GUID_NULL;
     return bChanged ? changedType : type;
 }
 
@@ -179,10 +180,14 @@ HRESULT ScriptedDecoder::Deliver(const DecoderScript::Unit& unit)
 
     TimeSpan times = unit.times.MovedBy(-m_tPosition);
     (void)pSample->SetTime(&times.tStart, m_script.bStopTimes ? &times.tStop : nullptr);
-    if (unit.first == m_script.newTypeAt)
+
+    // A frame in another type than the one before it names its type, also as the first after a seek.
+    const CMediaType& type = m_script.TypeOf(unit.first);
+    const bool bTypeChanged = &type != std::exchange(m_pLastType, &type);
+    if (bTypeChanged || unit.first == m_script.newTypeAt)
     {
-        CMediaType type = m_script.TypeOf(unit.first);
-        (void)pSample->SetMediaType(&type);
+        CMediaType copy = type;
+        (void)pSample->SetMediaType(&copy);
     }
     return m_pPin->Deliver(pSample);
 }

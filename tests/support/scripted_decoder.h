@@ -5,6 +5,7 @@
 #include "tests/support/fake_filter.h"
 #include "tests/support/times.h"
 
+#include <climits>
 #include <thread>
 
 constexpr LONG kPictureWidth = 8;
@@ -58,6 +59,7 @@ struct DecoderScript
     CComPtr<IMemAllocator> pTextures; // To decode into.
     int newTypeAt = -1;               // This frame carries the media type.
     CMediaType changedType;           // When set, the frames from newTypeAt on are in it, and that one carries it.
+    int typeBackAt = INT_MAX;         // The frames from this one on are in the first type again.
 
     const CMediaType& TypeOf(int number) const;
 };
@@ -89,6 +91,7 @@ private:
     void Sound(IMediaSample* pSample, const DecoderScript::Unit& unit) const;
 
     DecoderScript m_script;
+    const CMediaType* m_pLastType = &m_script.type; // That of the frame delivered last, also before a seek.
     FakeOutputPin* m_pPin;
     REFERENCE_TIME m_tPosition = 0;
     std::atomic<bool> m_bInterrupted = false;
