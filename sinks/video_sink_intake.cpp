@@ -173,9 +173,10 @@ void CBackspin_VSinkFilter::OnListClosing(SampleList* pList)
     m_border = oldest;
     if (m_bOldestFramesDropped)
         m_tEarliestReceived = oldest->tStart;
-    // Unless the type came with a frame that was not stored, the newest frame is in it.
-    if (m_inBandType && !m_bInBandTypePending)
-        (void)pList->GetHead()->SetMediaType(&*m_inBandType);
+    // The list may be read after one in another type. Its newest frame is in the type named last, unless no frame in
+    // that has been stored.
+    if (m_inBandType)
+        (void)pList->GetHead()->SetMediaType(m_bInBandTypePending ? &m_storedType : &*m_inBandType);
 }
 
 STDMETHODIMP CBackspin_VSinkFilter::GetEarliestReceived(REFERENCE_TIME* pTime)

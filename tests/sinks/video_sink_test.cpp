@@ -221,8 +221,39 @@ TEST_F(VideoSink, MarksNoFrameWithATypeThatCameAfterIt)
     ASSERT_EQ(sink.Send({40_ms, 80_ms}), S_OK);
     ASSERT_EQ(sink.Send({100_ms, 140_ms}, &padded), S_OK);
 
+    // The newest frame carries the type that it was decoded in.
     MediaTypePtr pType;
-    EXPECT_EQ(sink.Take()->GetMediaType(&pType), S_FALSE);
+    ASSERT_EQ(sink.Take()->GetMediaType(&pType), S_OK);
+    EXPECT_EQ(PictureLayoutOf(*pType), PictureLayoutOf(FedVideoSink::UsualType()));
+}
+
+TEST_F(VideoSink, LabelsEachListWithTheAspectThatItsPicturesWereDecodedIn)
+{
+    CMediaType wide = VideoType(MEDIASUBTYPE_RGB32, 8, 4, 400'000, true), narrow = wide;
+    FormatBlockAs<VIDEOINFOHEADER2>(wide)->dwPictAspectRatioX = 16;
+    FormatBlockAs<VIDEOINFOHEADER2>(narrow)->dwPictAspectRatioX = 4;
+
+    // The pictures are wide from 80 ms on. The later list comes first; for the earlier one the decoder names the
+    // narrow type after the seek, and the wide one again on the frame at 80 ms, which the later list holds already.
+    sink.Start();
+    sink.Begin({100_ms, 200_ms});
+    for (REFERENCE_TIME t = 80_ms; t < 200_ms; t += 40_ms)
+        ASSERT_EQ(sink.Send({t, t + 40_ms}, t == 80_ms ? &wide : nullptr), S_OK);
+    sink.Begin({0, 100_ms});
+    for (REFERENCE_TIME t = 0; t < 120_ms; t += 40_ms)
+        ASSERT_EQ(sink.Send({t, t + 40_ms}, t == 0 ? &narrow : t == 80_ms ? &wide : nullptr), S_OK);
+
+    // Played backwards, a picture shows with the aspect that came with it or last before it.
+    std::vector<DWORD> shownWith;
+    DWORD aspect = 0;
+    while (!sink->IsEmpty())
+    {
+        MediaTypePtr pType;
+        if (sink.Take()->GetMediaType(&pType) == S_OK)
+            aspect = ReadVideoFormat(*pType)->dwAspectX;
+        shownWith.push_back(aspect);
+    }
+    EXPECT_THAT(shownWith, testing::ElementsAre(16, 16, 16, 4, 4));
 }
 
 TEST_F(VideoSink, PrefersTypesOfTheRequestedSize)
