@@ -35,6 +35,9 @@ void CSinkFilter::OnBeginFlush()
     WaitUntilIdle();
 }
 
+// A flush ends the stream that the list being filled was taking from, and its segment need not have been closed:
+// delivery can be disabled, or the private graph seeked anew, before it completes. Frames left in the list would share
+// it with those of the next window, out of order, and one decoded for both would be handed out twice.
 void CSinkFilter::ResetForFlush()
 {
     CAutoLock lock(m_ListLock);
