@@ -29,7 +29,11 @@ STDMETHODIMP CBackspinSrcFilter::Load(LPCOLESTR wszFile, const AM_MEDIA_TYPE*)
     return NoThrow(
         [&]
         {
-            m_fileName = wszFile;
+            std::wstring fileName = wszFile;
+            {
+                CAutoLock hostLock(m_hostLock);
+                m_fileName.swap(fileName);
+            }
             if (_wcsicmp(PathFindExtensionW(wszFile), L".mp3") == 0)
                 ChooseMp3Filters();
             return m_pEngine->Open(m_fileName.c_str());
@@ -45,11 +49,13 @@ void CBackspinSrcFilter::ChooseMp3Filters()
     m_settings.slots[FilterSlot::AudioDecoder] = GUID_NULL;
 }
 
+// A frame callback may ask, so this must not wait for the filter's lock, which a stop holds while it waits for the
+// callback to return.
 STDMETHODIMP CBackspinSrcFilter::GetCurFile(LPOLESTR* pwszFile, AM_MEDIA_TYPE* pType)
 {
     RETURN_IF_FAILED(SetResult(pwszFile, nullptr));
     SetIfGiven(pType, AM_MEDIA_TYPE{});
-    CAutoLock lock(m_FilterLock);
+    CAutoLock lock(m_hostLock);
     return m_fileName.empty() ? S_OK : SHStrDupW(m_fileName.c_str(), pwszFile);
 }
 

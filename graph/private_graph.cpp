@@ -120,7 +120,11 @@ HRESULT CPrivateGraph::ReleaseGraph()
     m_pAudioStreamFilter.Release();
     m_pVideoStreamFilter.Release();
     m_pResampler.Release();
-    m_fileName.clear();
+    {
+        std::wstring fileName;
+        CAutoLock lock(m_hostLock);
+        m_fileName.swap(fileName);
+    }
 
     if (m_pSink)
         (void)m_pSink->SetEventDelegate(nullptr);

@@ -132,7 +132,7 @@ protected:
     mutable CCritSec m_hostLock;
 
     GraphSettings m_settings;
-    std::wstring m_fileName;                // Empty: none.
+    std::wstring m_fileName;                // Empty: none. Written under m_hostLock.
     CComPtr<CDXGIResManager> m_pResManager; // Under m_hostLock.
     const std::shared_ptr<CMFSurfaceBufferLoader> m_pSurfaceBufferLoader = std::make_shared<CMFSurfaceBufferLoader>();
     BKSinkEventHandler m_sinkEventHandler;

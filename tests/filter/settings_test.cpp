@@ -273,16 +273,51 @@ const HostControl kHostControls[] = {
     {"Close", [](CBackspinSrcFilter* pFilter) { return pFilter->Close(); }},
 };
 
-class CallbackAndControl : public Settings, public WithParamInterface<HostControl>
+// What the frame callback may do meanwhile, and what it must find.
+struct CallbackCall
+{
+    const char* szName;
+    void (*pCall)(CBackspinSrcFilter* pFilter);
+};
+
+const CallbackCall kCallbackCalls[] = {
+    {"DeviceManager",
+     [](CBackspinSrcFilter* pFilter)
+     {
+         EXPECT_EQ(pFilter->SetDeviceManager(nullptr), S_OK);
+         CComPtr<IMFDXGIDeviceManager> pManager;
+         EXPECT_EQ(pFilter->GetDeviceManager(IID_PPV_ARGS(&pManager)), E_NOINTERFACE);
+     }},
+    {"DescriptionsAndText",
+     [](CBackspinSrcFilter* pFilter)
+     {
+         const NOX_ColorSpaceDesc desc;
+         EXPECT_EQ(pFilter->SetInputColorSpace(&desc), S_OK);
+         EXPECT_EQ(pFilter->SetOutputColorSpace(&desc), S_OK);
+         EXPECT_EQ(pFilter->SetDecoderString(L"text"), S_OK);
+     }},
+    {"CurFile",
+     [](CBackspinSrcFilter* pFilter)
+     {
+         LPOLESTR wszFile = nullptr;
+         EXPECT_EQ(pFilter->GetCurFile(&wszFile, nullptr), S_OK);
+         EXPECT_EQ(std::wstring(wszFile ? wszFile : L"(none)"), kRawClip.Path());
+         CoTaskMemFree(wszFile);
+     }},
+};
+
+class CallbackAndControl : public Settings, public WithParamInterface<std::tuple<HostControl, CallbackCall>>
 {
 };
 
-INSTANTIATE_TEST_SUITE_P(, CallbackAndControl, ValuesIn(kHostControls),
-                         [](const TestParamInfo<HostControl>& info) { return std::string(info.param.szName); });
+INSTANTIATE_TEST_SUITE_P(, CallbackAndControl, Combine(ValuesIn(kHostControls), ValuesIn(kCallbackCalls)),
+                         [](const TestParamInfo<std::tuple<HostControl, CallbackCall>>& info)
+                         { return std::string(get<0>(info.param).szName) + "_" + get<1>(info.param).szName; });
 
 // The host's thread holds the filter's lock while it waits for the output thread, which is in the callback.
-TEST_P(CallbackAndControl, TheCallbackMaySetTheDeviceManagerTheDescriptionsAndTheText)
+TEST_P(CallbackAndControl, TheCallbackMayMakeTheCall)
 {
+    const auto& [control, call] = GetParam();
     ASSERT_EQ(Open(kRawClip), S_OK);
     ASSERT_EQ(Connect(), S_OK);
     const CComPtr<RecordingCallback> pCallback = new RecordingCallback(Pin()->CurrentMediaType(), false);
@@ -295,13 +330,7 @@ TEST_P(CallbackAndControl, TheCallbackMaySetTheDeviceManagerTheDescriptionsAndTh
         const int flushes = pRenderer->Everything().flushes;
         inCallback.Set();
         EXPECT_TRUE(WaitUntil([&] { return pRenderer->Everything().flushes > flushes; }));
-        EXPECT_EQ(pFilter->SetDeviceManager(nullptr), S_OK);
-        CComPtr<IMFDXGIDeviceManager> pManager;
-        EXPECT_EQ(pFilter->GetDeviceManager(IID_PPV_ARGS(&pManager)), E_NOINTERFACE);
-        const NOX_ColorSpaceDesc desc;
-        EXPECT_EQ(pFilter->SetInputColorSpace(&desc), S_OK);
-        EXPECT_EQ(pFilter->SetOutputColorSpace(&desc), S_OK);
-        EXPECT_EQ(pFilter->SetDecoderString(L"text"), S_OK);
+        call.pCall(pFilter);
     };
     ASSERT_EQ(pFilter->SetFrameCallback(pCallback), S_OK);
     pRenderer->LetAllIn();
@@ -309,7 +338,7 @@ TEST_P(CallbackAndControl, TheCallbackMaySetTheDeviceManagerTheDescriptionsAndTh
 
     const Watchdog watchdog;
     ASSERT_TRUE(inCallback.Wait(kTimeLimit));
-    EXPECT_EQ(GetParam().pAct(pFilter), S_OK);
+    EXPECT_EQ(control.pAct(pFilter), S_OK);
 }
 
 } // namespace
