@@ -67,9 +67,11 @@ HRESULT ReadName(IStream* pStream, std::wstring& name)
 
 } // namespace
 
+// A frame callback may ask, so this must not wait for the filter's lock, which a stop holds while it waits for the
+// callback to return. Only the name's length and the stream kind count.
 int CBackspinSrcFilter::SizeMax()
 {
-    CAutoLock lock(m_FilterLock);
+    CAutoLock lock(m_hostLock);
     return sizeof(kTag) + sizeof(UINT32) + sizeof(UINT64) + NameFieldSize(m_fileName.size()) +
            SizeOf(FieldsAfterName(m_settings, m_settings.bVideo, m_reservedVideoClsid, m_reservedAudioClsid));
 }

@@ -304,6 +304,14 @@ const CallbackCall kCallbackCalls[] = {
          EXPECT_EQ(std::wstring(wszFile ? wszFile : L"(none)"), kRawClip.Path());
          CoTaskMemFree(wszFile);
      }},
+    {"SizeMax",
+     [](CBackspinSrcFilter* pFilter)
+     {
+         constexpr ULONGLONG kVideoWithoutName = 196;
+         ULARGE_INTEGER size = {};
+         EXPECT_EQ(pFilter->GetSizeMax(&size), S_OK);
+         EXPECT_EQ(size.QuadPart, kVideoWithoutName + (kRawClip.Path().size() + 1) * sizeof(wchar_t));
+     }},
 };
 
 class CallbackAndControl : public Settings, public WithParamInterface<std::tuple<HostControl, CallbackCall>>
