@@ -312,6 +312,29 @@ const CallbackCall kCallbackCalls[] = {
          EXPECT_EQ(pFilter->GetSizeMax(&size), S_OK);
          EXPECT_EQ(size.QuadPart, kVideoWithoutName + (kRawClip.Path().size() + 1) * sizeof(wchar_t));
      }},
+    {"OtherGetters",
+     [](CBackspinSrcFilter* pFilter)
+     {
+         CLSID clsid = {};
+         EXPECT_TRUE(pFilter->GetClassID(&clsid) == S_OK && clsid == CLSID_Backspin);
+         EXPECT_EQ(pFilter->IsDirty(), S_FALSE);
+         EXPECT_TRUE(pFilter->GetFilterClsid(FilterSlot::Source, &clsid) == S_OK && clsid == GUID_NULL);
+         EXPECT_EQ(pFilter->GetHWDecoding(), 0u);
+         LONGLONG duration = 0, current = -1, stop = 0;
+         EXPECT_TRUE(pFilter->GetDuration(&duration) == S_OK && duration == kRawClip.Duration());
+         EXPECT_EQ(pFilter->GetCurrentPosition(&current), S_OK);
+         EXPECT_TRUE(pFilter->GetPositions(&current, &stop) == S_OK && stop == kRawClip.Duration());
+         long code = 0;
+         (void)pFilter->GetGraphEvent(&code);
+         DWORD dwOption = 1;
+         EXPECT_TRUE(pFilter->GetSeekingOption(&dwOption) == S_OK && dwOption == 0);
+         UINT64 root = 1;
+         DWORD dwLength = 1, dwFlags = 1;
+         EXPECT_EQ(pFilter->GetRegistryPath(&root, nullptr, 0, &dwLength, &dwFlags), S_OK);
+         EXPECT_EQ(dwLength, 0u);
+         char buffer[8] = {};
+         EXPECT_EQ(pFilter->GetRegistryPathA(&root, buffer, sizeof(buffer), &dwLength, &dwFlags), E_FAIL);
+     }},
 };
 
 class CallbackAndControl : public Settings, public WithParamInterface<std::tuple<HostControl, CallbackCall>>
