@@ -22,9 +22,12 @@ CBackspinSrcFilter::CBackspinSrcFilter(IUnknown* pOuter)
     m_bExposeGraph = ReadExposeGraph(SettingsKey());
 }
 
+// After Close the engine holds no frames, so the device manager may go before it.
 CBackspinSrcFilter::~CBackspinSrcFilter()
 {
     (void)Close();
+    (void)SetDeviceManager(nullptr);
+    m_settings.registryPath.reset();
     m_pEngine.reset();
 }
 
