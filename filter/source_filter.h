@@ -19,6 +19,21 @@ struct CFilterThreads
     CNOX_GraphPool m_graphPool{0};
 };
 
+// The filter's locks and the GPU information library. As a base between CFilterThreads and CPrivateGraph they are made
+// after the threads and before the graph's sink-event handler, DXGI holder and surface-buffer loader, and outlive them.
+//
+// Lock order: m_FilterLock, the engine's locks, then any one of the others, and last one of the private graph's
+// m_hostLock and m_InterfaceLock, under which nobody waits. The engine's threads never take m_FilterLock, and nor do
+// the setters and getters that a host may call on those threads: all but SetRegistryPath and SetRegistryPathA.
+struct CFilterLocksAndToolkit
+{
+    CCritSec m_FilterLock;         // States, the file, the connection and seeking.
+    CCritSec m_CallbackLock;       // m_pFrameCallback. Held while the host's callback runs, which may take the others.
+    mutable CCritSec m_outputLock; // What the filter marks so, the output colour space and changes of m_pResManager.
+
+    CGfxkitLoader m_gfxkit;
+};
+
 // The COM object that a host creates. It joins the private graph and the engine to one output pin.
 // backspin.h documents the interfaces.
 class CBackspinSrcFilter final : public CBaseFilter,
@@ -31,6 +46,7 @@ class CBackspinSrcFilter final : public CBaseFilter,
                                  public INOX_HW_Acceleration,
                                  public IMFGetService,
                                  private CFilterThreads,
+                                 private CFilterLocksAndToolkit,
                                  public CPrivateGraph,
                                  public IEngineOwner
 {
@@ -169,15 +185,6 @@ private:
     void WaitForFirstFrames();
     HRESULT Seek(TimeSpan positions);
 
-    // Lock order: m_FilterLock, the engine's locks, then any one of the others, and last one of the private graph's
-    // m_hostLock and m_InterfaceLock, under which nobody waits. The engine's threads never take m_FilterLock, and nor
-    // do the setters and getters that a host may call on those threads: all but SetRegistryPath and SetRegistryPathA.
-    CCritSec m_FilterLock;         // States, the file, the connection and seeking.
-    CCritSec m_CallbackLock;       // m_pFrameCallback. Held while the host's callback runs, which may take the others.
-    mutable CCritSec m_outputLock; // What is marked so below, the output colour space, and changes of m_pResManager.
-
-    CGfxkitLoader m_gfxkit;
-
     // Under m_FilterLock.
     std::vector<std::unique_ptr<CBackspinOutputPin>> m_retiredPins; // Others may still hold references to these.
     TimeSpan m_lastSeek;
@@ -192,5 +199,5 @@ private:
     HWND m_hNotifyWindow = nullptr;
     UINT m_notifyMessage = 0;
 
-    CComPtr<IBKFrameCallback> m_pFrameCallback;
+    CComPtr<IBKFrameCallback> m_pFrameCallback; // Under m_CallbackLock.
 };
