@@ -7,10 +7,12 @@
 class IEngineOwner
 {
 public:
-    // While the engine opens. PrepareGraph hands the engine the duration and a sink.
+    // While the engine opens. PrepareGraph hands the engine the duration and a sink. IsOutput10Bit answers what the
+    // host asks for now, BuildsTenBitOutput what the graph that PrepareGraph has built or kept was built for.
     virtual bool IsOutput10Bit() const = 0;
     virtual HRESULT SetRequestedVideoFormat(const SinkVideoFormat* pFormat) = 0;
     virtual HRESULT PrepareGraph() = 0;
+    virtual bool BuildsTenBitOutput() const = 0;
     virtual CLSID GetVideoDecoderClsid() = 0;
     virtual UINT32 GetAudioBufferSize() = 0;
 

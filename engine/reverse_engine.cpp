@@ -71,7 +71,7 @@ HRESULT CReverseEngine::OpenVideo()
     RETURN_IF_FAILED(m_pVideoSink->GetFormat(&decoded));
     m_video = {decoded.width,   decoded.height,       decoded.aspectX,
                decoded.aspectY, decoded.frameRate100, ReversedFieldLayout(decoded.interlaceMode)};
-    m_formatCode = m_owner.IsOutput10Bit() ? EngineFormatCode::Rgb10Bit : FormatCodeOf(decoded.pixelType);
+    m_formatCode = m_owner.BuildsTenBitOutput() ? EngineFormatCode::Rgb10Bit : FormatCodeOf(decoded.pixelType);
     m_tSampleDuration = kFrameRate100TimesDuration / m_video.frameRate100;
     m_videoDecoder = m_owner.GetVideoDecoderClsid();
     m_decodedLayout = m_pVideoSink->GetPictureLayout();

@@ -152,6 +152,7 @@ public:
     // --- For the engine and the pin (filter_delivery.cpp) ---
     bool IsOutput10Bit() const override;
     HRESULT PrepareGraph() override { return CPrivateGraph::PrepareGraph(); }
+    bool BuildsTenBitOutput() const override { return CPrivateGraph::BuildsTenBitOutput(); }
     HRESULT RunSegment(REFERENCE_TIME tStart, REFERENCE_TIME tStop, int* pbGraphError) override;
     HRESULT SetRequestedVideoFormat(const SinkVideoFormat* pFormat) override;
     CLSID GetVideoDecoderClsid() override { return m_settings.slots[FilterSlot::VideoDecoder]; }

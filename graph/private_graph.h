@@ -78,7 +78,7 @@ protected:
         std::wstring decoderString;
     };
 
-    // During a build.
+    // From the start of a build until the graph is released.
     const HostSnapshot& Snapshot() const { return m_snapshots.front(); }
 
     // source_and_splitter.cpp

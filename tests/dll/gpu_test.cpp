@@ -5,9 +5,12 @@
 #include "tests/support/media_types.h"
 #include "tests/support/recording_callback.h"
 #include "tests/support/reverse_checks.h"
+#include "tests/support/watchdog.h"
 #include "tests/support/working_decoder.h"
 
 #include <gmock/gmock.h>
+
+#include <thread>
 
 using namespace testing;
 
@@ -221,6 +224,57 @@ TEST_F(Gpu, TheTenBitTypeFollowsTheFileThatIsOpen)
         ExpectClipIn(kTextures, host->PlayToEnd());
         ASSERT_EQ(host->Stop(), S_OK);
         ASSERT_EQ(host->pBackspin->Close(), S_OK);
+    }
+}
+
+// The host changes a setting on a thread of its own while a file opens, once the decoder is set up. The open goes on
+// with the setting that it began with, as far as the renderer, and the next file takes the change.
+TEST_F(Gpu, ASettingChangedWhileAFileOpensIsForTheNextFile)
+{
+    struct Outcome
+    {
+        bool bTenBit;
+        Memory rendered;
+    };
+    const struct
+    {
+        const char* szWhat;
+        std::function<void()> setUp;
+        std::function<void()> change;
+        Outcome first, next;
+    } cases[] = {
+        {"10 bits",
+         [&]
+         {
+             UseDecoder(Rgb32(kTopDown), kSystem);
+             decoder->outputs.front().insert(decoder->outputs.front().begin(), TenBit(kBottomUp));
+         },
+         [&] { SetOutputDepth(NOX_BitDepth::Bits10); },
+         {false, kTextures},
+         {true, kTextures}},
+    };
+    const Watchdog watchdog;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.szWhat);
+        MakeHost(kTextures);
+        c.setUp();
+        bool bChanged = false;
+        decoder->onCall = [&](const std::string& call)
+        {
+            if (call.starts_with("Set2 0x57") && !std::exchange(bChanged, true))
+                std::thread(c.change).join();
+        };
+        for (const Outcome& outcome : {c.first, c.next})
+        {
+            ASSERT_EQ(host->Open(kRawClip), S_OK);
+            EXPECT_TRUE(bChanged);
+            EXPECT_EQ(ConnectedType().subtype == MEDIASUBTYPE_A2B10G10R10, outcome.bTenBit);
+            ExpectClipIn(outcome.rendered, host->PlayToEnd());
+            ASSERT_EQ(host->Stop(), S_OK);
+            ASSERT_EQ(host->pBackspin->Close(), S_OK);
+        }
+        decoder->onCall = nullptr;
     }
 }
 

@@ -120,4 +120,20 @@ TEST_F(ColorHandling, AConversionThatCannotBeInsertedFailsTheBuildAndStaysPendin
     EXPECT_EQ(BuildFor(kBT709, kBT709), none);
 }
 
+// An open of the engine that failed after the build is tried again on the same graph, and the host may have replaced
+// the output description meanwhile. The engine goes by the build, as the sink does.
+TEST_F(ColorHandling, TheEngineIsOpenedAgainByTheBuildOfItsGraph)
+{
+    using enum EngineFormatCode;
+    const std::tuple<const char*, const char*, EngineFormatCode> cases[] = {{"", kTenBitOutput, Yuy2},
+                                                                            {kTenBitOutput, "", Rgb10Bit}};
+    for (const auto& [szBuilt, szLater, code] : cases)
+    {
+        EXPECT_EQ(BuildFor("", szBuilt), none) << szBuilt;
+        m_settings.outputColorSpace = Color(szLater);
+        ASSERT_EQ(m_pEngine->Open(m_fileName.c_str()), S_OK);
+        EXPECT_EQ(m_pEngine->GetVideoFormatCode(), code) << szBuilt;
+    }
+}
+
 } // namespace

@@ -10,6 +10,7 @@ public:
 
     bool IsOutput10Bit() const override { return CPrivateGraph::IsOutput10Bit(); }
     HRESULT PrepareGraph() override { return CPrivateGraph::PrepareGraph(); }
+    bool BuildsTenBitOutput() const override { return CPrivateGraph::BuildsTenBitOutput(); }
     HRESULT RunSegment(REFERENCE_TIME tStart, REFERENCE_TIME tStop, int* pbGraphError) override
     {
         return CPrivateGraph::RunSegment(tStart, tStop, pbGraphError);

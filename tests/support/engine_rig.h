@@ -70,6 +70,7 @@ public:
 
 private:
     bool IsOutput10Bit() const override { return bTenBit; }
+    bool BuildsTenBitOutput() const override { return bTenBit; }
     HRESULT SetRequestedVideoFormat(const SinkVideoFormat* pFormat) override { return SetResult(&requested, *pFormat); }
     HRESULT PrepareGraph() override;
     CLSID GetVideoDecoderClsid() override { return decoderClsid; }
