@@ -73,7 +73,12 @@ HRESULT CPrivateGraph::PrepareVideoSink()
     (void)m_pSink->SetListCount(m_settings.dwPerformanceMode ? kSampleListsForPerformance : kSampleLists);
     if (m_settings.bVideoFormatRequested)
     {
-        const SinkVideoFormat format = {.pixelType = m_settings.requestedVideoFormat.pixelType};
+        // The engine chose before the build took its copy of the descriptions, which may no longer ask for 10 bits.
+        // A build for them asks in ConnectVideoSink; one that is not takes top-down RGB32 in their place, as the
+        // engine does with a 10-bit code that is left over from the last file.
+        SinkVideoFormat format = {.pixelType = m_settings.requestedVideoFormat.pixelType};
+        if (format.pixelType == SinkPixelType::Rgb10Bit && !BuildsTenBitOutput())
+            format.pixelType = SinkPixelType::Rgb32TopDown;
         (void)m_pSink->SetFormat(&format);
     }
     return S_OK;

@@ -97,6 +97,29 @@ TEST_F(ColorHandling, ATenBitOutputIsAskedOfTheRegulatorAndTheSink)
     EXPECT_EQ(SinkFormat().pixelType, SinkPixelType::Rgb10Bit);
 }
 
+// The engine asks for its pixel type before the build takes its copy of the descriptions, which the host may replace in
+// between: the sink is asked for what the build goes by.
+TEST_F(ColorHandling, TheSinkIsAskedForTenBitsExactlyWhenTheBuildIsForThem)
+{
+    regulator->outputs = {{VideoType(MEDIASUBTYPE_A2B10G10R10, 64, -48), DecodedVideo()[0], DecodedVideo()[1]}};
+    const struct
+    {
+        SinkPixelType requested;
+        const char* szOutput;
+        SinkPixelType connected;
+    } cases[] = {
+        {SinkPixelType::Yuy2, kTenBitOutput, SinkPixelType::Rgb10Bit},
+        {SinkPixelType::Rgb10Bit, kBT709, SinkPixelType::Rgb32TopDown},
+    };
+    m_settings.bVideoFormatRequested = true;
+    for (const auto& c : cases)
+    {
+        m_settings.requestedVideoFormat.pixelType = c.requested;
+        EXPECT_EQ(BuildFor("", c.szOutput), none) << c.szOutput;
+        EXPECT_EQ(SinkFormat().pixelType, c.connected) << c.szOutput;
+    }
+}
+
 TEST_F(ColorHandling, AConversionThatCannotBeInsertedFailsTheBuildAndStaysPending)
 {
     m_settings.inputColorSpace = Color(kHDR10);
