@@ -60,7 +60,7 @@ HRESULT CBackspinSrcFilter::SetVideoMediaType(const CMediaType* pType)
 
     CAutoLock lock(m_outputLock);
     m_outputVideo = DescribeOutput(*pType, *format);
-    const CComPtr<CDXGIResManager> pResManager = GetResManager();
+    const CComPtr<CDXGIResManager> pResManager = GetOutputResManager();
     if (!pResManager)
         return S_OK;
     const DXGISurfaceDesc surface = SurfaceDescFor(pType->subtype, m_outputVideo.width, m_outputVideo.height);

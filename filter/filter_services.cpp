@@ -88,11 +88,12 @@ STDMETHODIMP CBackspinSrcFilter::GetRegistryPathA(UINT64* pRoot, char* pBuffer, 
 }
 
 // A frame callback may call this, so it must not wait for the filter's lock, which a stop holds while it waits for the
-// callback to return. m_outputLock keeps one change apart from another.
+// callback to return. m_outputLock keeps one change apart from another. The holder is replaced, never changed: a build,
+// and the output pin after it, go on with the one that the build took.
 STDMETHODIMP CBackspinSrcFilter::SetDeviceManager(IUnknown* pManager)
 {
     CAutoLock lock(m_outputLock);
-    CComPtr<CDXGIResManager> pResManager = GetResManager();
+    CComPtr<CDXGIResManager> pResManager;
     const HRESULT hr = AdoptDeviceManager(pResManager, pManager);
     HoldResManager(std::move(pResManager));
     return hr;

@@ -75,7 +75,7 @@ HRESULT CBackspinOutputPin::CheckConnect(IPin* pOther)
 // Textures go only to a renderer that works on the filter's own device.
 HRESULT CBackspinOutputPin::CompleteConnect(IPin* pOther)
 {
-    const CComPtr<CDXGIResManager> pResManager = m_kind == PinKind::Video ? m_source.GetResManager() : nullptr;
+    const CComPtr<CDXGIResManager> pResManager = m_kind == PinKind::Video ? m_source.GetOutputResManager() : nullptr;
     CComPtr<IMFDXGIDeviceManager> pTheirs;
     m_bTexturesWanted =
         pResManager && SUCCEEDED(GetPinDXGIDeviceManager(&pTheirs, pOther)) && pResManager->IsDeviceManager(pTheirs);

@@ -39,7 +39,7 @@ void PassOn(INOX_HW_Acceleration* pFrom, INOX_HW_Acceleration* pTo)
 
 bool CPrivateGraph::HasDXGIResManager() const
 {
-    const CComPtr<CDXGIResManager> pResManager = GetResManager();
+    const CComPtr<CDXGIResManager> pResManager = GetOutputResManager();
     return pResManager && pResManager->HasDeviceManager();
 }
 
@@ -47,6 +47,12 @@ CComPtr<CDXGIResManager> CPrivateGraph::GetResManager() const
 {
     CAutoLock lock(m_hostLock);
     return m_pResManager;
+}
+
+CComPtr<CDXGIResManager> CPrivateGraph::GetOutputResManager() const
+{
+    CAutoLock lock(m_hostLock);
+    return m_snapshots.empty() ? m_pResManager : m_snapshots.front().pResManager;
 }
 
 // The one that it replaces is released after the lock.
@@ -90,7 +96,7 @@ HRESULT CPrivateGraph::CreateDXGIAllocator(IMemAllocator** ppAllocator, int kind
 {
     if (kind != AllocatorKind::Textures)
         return kind == AllocatorKind::Surfaces ? E_OUTOFMEMORY : E_UNEXPECTED;
-    const CComPtr<CDXGIResManager> pResManager = GetResManager();
+    const CComPtr<CDXGIResManager> pResManager = GetOutputResManager();
     if (!pResManager)
         return E_FAIL;
     return CreateTextureAllocator(pResManager, m_pSurfaceBufferLoader, m_settings.pMemMgr, ppAllocator);

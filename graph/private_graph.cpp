@@ -134,7 +134,9 @@ HRESULT CPrivateGraph::ReleaseGraph()
 
     const HRESULT hr = RemoveAllFilters(m_pGraph);
     m_pGraph.Release();
-    m_snapshots.clear();
+    std::forward_list<HostSnapshot> snapshots; // Let go of after the lock.
+    CAutoLock lock(m_hostLock);
+    std::swap(snapshots, m_snapshots);
     return hr;
 }
 

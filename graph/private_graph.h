@@ -59,8 +59,13 @@ public:
 
     // Whether the host asks for it now.
     bool IsOutput10Bit() const;
-    bool HasDXGIResManager() const;
+
+    // The host's present holder of its device manager, and the one that a build, and the output pin after it, go by:
+    // that of the latest build of the present graph, or the host's while there is none. HasDXGIResManager is about the
+    // second.
     CComPtr<CDXGIResManager> GetResManager() const;
+    CComPtr<CDXGIResManager> GetOutputResManager() const;
+    bool HasDXGIResManager() const;
     bool HasResampler() const { return m_pResampler != nullptr; }
 
     // The caller releases the allocator.
@@ -76,6 +81,7 @@ protected:
         std::shared_ptr<const NOX_ColorSpace> pInputColorSpace;
         std::shared_ptr<const NOX_ColorSpace> pOutputColorSpace;
         std::wstring decoderString;
+        CComPtr<CDXGIResManager> pResManager;
     };
 
     // From the start of a build until the graph is released.
@@ -133,12 +139,12 @@ protected:
 
     GraphSettings m_settings;
     std::wstring m_fileName;                // Empty: none. Written under m_hostLock.
-    CComPtr<CDXGIResManager> m_pResManager; // Under m_hostLock.
+    CComPtr<CDXGIResManager> m_pResManager; // Under m_hostLock. Replaced whole, as a build may hold it.
     const std::shared_ptr<CMFSurfaceBufferLoader> m_pSurfaceBufferLoader = std::make_shared<CMFSurfaceBufferLoader>();
     BKSinkEventHandler m_sinkEventHandler;
 
     // The snapshot of each build of the present graph, the latest first. Outside filters may keep the addresses of the
-    // records and the text that they were given, so all stay until the graph is released.
+    // records and the text that they were given, so all stay until the graph is released. Written under m_hostLock.
     std::forward_list<HostSnapshot> m_snapshots;
 
     CComPtr<IGraphBuilder> m_pGraph; // The subclass supplies an empty one for each file.

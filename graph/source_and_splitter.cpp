@@ -74,10 +74,10 @@ HRESULT CPrivateGraph::BuildGraph()
 {
     if (!m_pGraph)
         return E_FAIL;
-    HostSnapshot& snapshot = m_snapshots.emplace_front();
     {
         CAutoLock lock(m_hostLock);
-        snapshot = {m_settings.inputColorSpace, m_settings.outputColorSpace, m_settings.decoderString};
+        m_snapshots.push_front(
+            {m_settings.inputColorSpace, m_settings.outputColorSpace, m_settings.decoderString, m_pResManager});
     }
     RETURN_IF_FAILED(AddSourceFilter());
     const HRESULT hr = BuildSplitterAndBranch();

@@ -236,6 +236,7 @@ TEST_F(Gpu, ASettingChangedWhileAFileOpensIsForTheNextFile)
         bool bTenBit;
         Memory rendered;
     };
+    const GpuDevice otherDevice;
     const struct
     {
         const char* szWhat;
@@ -252,6 +253,16 @@ TEST_F(Gpu, ASettingChangedWhileAFileOpensIsForTheNextFile)
          [&] { SetOutputDepth(NOX_BitDepth::Bits10); },
          {false, kTextures},
          {true, kTextures}},
+        {"no device manager",
+         [&] { UseDecoder(Rgb32(kTopDown), kTextures); },
+         [&] { SetDeviceManager(nullptr); },
+         {false, kTextures},
+         {false, kSystem}},
+        {"another device",
+         [&] { UseDecoder(Rgb32(kTopDown), kTextures); },
+         [&] { SetDeviceManager(otherDevice.pManager); },
+         {false, kTextures},
+         {false, kSystem}},
     };
     const Watchdog watchdog;
     for (const auto& c : cases)
