@@ -68,6 +68,7 @@ HRESULT CReverseEngine::Open(LPCWSTR wszFile)
 HRESULT CReverseEngine::OpenVideo()
 {
     SinkVideoFormat decoded;
+    // Its failure fails the open: frames sized by an earlier format or the defaults would read past the decoded buffer.
     RETURN_IF_FAILED(m_pVideoSink->GetFormat(&decoded));
     m_video = {decoded.width,   decoded.height,       decoded.aspectX,
                decoded.aspectY, decoded.frameRate100, ReversedFieldLayout(decoded.interlaceMode)};
