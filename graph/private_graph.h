@@ -138,10 +138,10 @@ protected:
     mutable CCritSec m_hostLock;
 
     GraphSettings m_settings;
-    std::wstring m_fileName;                // Empty: none. Written under m_hostLock.
+    std::wstring m_fileName; // Empty: none. Written under m_hostLock.
+    BKSinkEventHandler m_sinkEventHandler;
     CComPtr<CDXGIResManager> m_pResManager; // Under m_hostLock. Replaced whole, as a build may hold it.
     const std::shared_ptr<CMFSurfaceBufferLoader> m_pSurfaceBufferLoader = std::make_shared<CMFSurfaceBufferLoader>();
-    BKSinkEventHandler m_sinkEventHandler;
 
     // The snapshot of each build of the present graph, the latest first. Outside filters may keep the addresses of the
     // records and the text that they were given, so all stay until the graph is released. Written under m_hostLock.
