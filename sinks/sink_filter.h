@@ -68,8 +68,12 @@ protected:
 
     virtual HRESULT SetConnectedFormat(const CMediaType* pType) = 0;
 
+    // Called once for each sample on the streaming thread, before the pin decides whether to copy it. False when the
+    // sink will store nothing of its type, so that it needs no copy: it may not even fit one.
+    virtual bool NoteSampleType(IMediaSample*) { return true; }
+
     // Takes one sample, on the streaming thread. S_FALSE asks the upstream filter to stop.
-    virtual HRESULT ProcessSample(IMediaSample* pSample);
+    HRESULT ProcessSample(IMediaSample* pSample);
 
     // Each sink's own part of the shared steps. All are called with m_ListLock held.
     virtual void OnSetSegment(TimeSpan window) = 0;

@@ -130,7 +130,9 @@ STDMETHODIMP CSinkInputPin::NewSegment(REFERENCE_TIME tStart, REFERENCE_TIME tSt
 STDMETHODIMP CSinkInputPin::Receive(IMediaSample* pSample)
 {
     RETURN_IF_FAILED(CBaseInputPin::Receive(pSample));
-    if (!m_pCopyAllocator)
+    // A sample that is not stored only covers its time, so the sink may have it without a copy.
+    const bool bMayBeStored = m_sink.NoteSampleType(pSample);
+    if (!m_pCopyAllocator || !bMayBeStored)
         return m_sink.ProcessSample(pSample);
 
     CComPtr<IMediaSample> pCopy;

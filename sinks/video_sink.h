@@ -82,7 +82,7 @@ private:
     HRESULT CreateTextureAllocator(IMemAllocator** ppAllocator);
 
     // Intake (video_sink_intake.cpp)
-    HRESULT ProcessSample(IMediaSample* pSample) override;
+    bool NoteSampleType(IMediaSample* pSample) override;
     void OnSetSegment(TimeSpan window) override;
     void OnSegmentAnnounced(REFERENCE_TIME tStart) override;
     bool TakeIn(IMediaSample* pSample) override;

@@ -53,12 +53,14 @@ void CBackspin_VSinkFilter::OnSegmentAnnounced(REFERENCE_TIME tStart)
         m_bQuickSeek = true;
 }
 
-HRESULT CBackspin_VSinkFilter::ProcessSample(IMediaSample* pSample)
+// Only the streaming thread changes what is left out, so TakeIn decides as this does.
+bool CBackspin_VSinkFilter::NoteSampleType(IMediaSample* pSample)
 {
     MediaTypePtr pNewType;
     if (pSample && pSample->GetMediaType(&pNewType) == S_OK && pNewType)
         NoteInBandType(*pNewType);
-    return CSinkFilter::ProcessSample(pSample);
+    CAutoLock lock(m_ListLock);
+    return !m_bInBandTypeLeftOut;
 }
 
 bool CBackspin_VSinkFilter::TakeIn(IMediaSample* pSample)

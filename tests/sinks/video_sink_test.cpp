@@ -372,3 +372,61 @@ TEST(VideoSinkMemory, CopiesTheTexturesOfADecoderThatAskedForItsDevice)
     sink.Disconnect();
     EXPECT_FALSE(pPin->IsHardwareMode());
 }
+
+TEST(VideoSinkMemory, CopiesNoTextureOfAPictureThatItLeavesOut)
+{
+    const GpuDevice device;
+    FakeMemoryManager memory(device);
+    FedVideoSink sink;
+    CComPtr<IMFDXGIDeviceManager> pManager;
+    ASSERT_EQ(sink->SetMemMgr(&memory), S_OK);
+    ASSERT_EQ(sink->SetDeviceManager(device.pManager), S_OK);
+    ASSERT_EQ(QueryAs<IMFGetService>(sink.pInput->GetOwner())
+                  ->GetService(MR_VIDEO_ACCELERATION_SERVICE, __uuidof(IMFDXGIDeviceManager), pManager.PutVoid()),
+              S_OK);
+    CMediaType connected = FedVideoSink::UsualType(), wide = VideoType(MEDIASUBTYPE_RGB32, 16, 4);
+    ASSERT_EQ(sink.pInput->ReceiveConnection(sink.pOutput, &connected), S_OK);
+    ASSERT_TRUE(static_cast<CBackspin_VInputPin*>(sink.pInput)->IsHardwareMode());
+
+    // The decoder has too few surfaces of its own for the lists, so the sink copies the frames that it stores.
+    const auto framesOf = [&](UINT32 width)
+    { return device.CreateAllocator(memory, SurfaceDescFor(MEDIASUBTYPE_RGB32, width, 4), 1); };
+    const CComPtr<IMemAllocator> pConnectedFrames = framesOf(8), pWideFrames = framesOf(16);
+    ASSERT_EQ(sink.pInput->NotifyAllocator(pConnectedFrames, FALSE), S_OK);
+    ASSERT_EQ(sink->Run(0), S_OK);
+
+    // Frames 2 and 3 are wide. The decoder names each type with the first frame in it, and stops at a failure.
+    const struct
+    {
+        IMemAllocator* pAllocator;
+        UINT32 width;
+        AM_MEDIA_TYPE* pNewType;
+    } frames[] = {{pConnectedFrames, 8, nullptr}, {pConnectedFrames, 8, nullptr},    {pWideFrames, 16, &wide},
+                  {pWideFrames, 16, nullptr},     {pConnectedFrames, 8, &connected}, {pConnectedFrames, 8, nullptr}};
+    sink.Begin({0, 240_ms});
+    for (UINT32 frame = 0; frame < std::size(frames); ++frame)
+    {
+        const auto& [pAllocator, width, pNewType] = frames[frame];
+        CComPtr<IMediaSample> pSample;
+        TimeSpan times = {frame * 40_ms, (frame + 1) * 40_ms};
+        ASSERT_EQ(pAllocator->GetBuffer(&pSample, nullptr, nullptr, AM_GBF_NOWAIT), S_OK) << frame;
+        ASSERT_EQ(pSample->SetTime(&times.tStart, &times.tStop), S_OK);
+        ASSERT_EQ(pSample->SetMediaType(pNewType), S_OK);
+        FillTexture(GetSampleTexture(pSample), std::vector(width * 4, frame));
+        const HRESULT hr = sink.pInput->Receive(pSample);
+        EXPECT_EQ(hr, S_OK) << frame;
+        if (FAILED(hr))
+            break;
+    }
+
+    // The wide frames covered their time, so the segment is complete.
+    std::vector<UINT32> stored;
+    while (!sink->IsEmpty())
+    {
+        const std::vector<UINT32> pixels = ReadTexture(GetSampleTexture(sink.Take()));
+        ASSERT_EQ(pixels, std::vector(32, pixels.front()));
+        stored.push_back(pixels.front());
+    }
+    EXPECT_THAT(stored, testing::ElementsAre(5, 4, 1, 0));
+    EXPECT_EQ(pWideFrames->Decommit(), S_OK); // The sink's stop decommits only the allocator that it was given.
+}
