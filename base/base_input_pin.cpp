@@ -60,8 +60,11 @@ STDMETHODIMP CBaseInputPin::Receive(IMediaSample* pSample)
     m_tLastStart = tStart;
     m_tLastStop = tStop;
 
+    // A type that comes with a sample has been changed to already: a pin may take it where it would refuse to be asked.
     MediaTypePtr pNewType;
-    if (pSample->GetMediaType(&pNewType) != S_OK || !pNewType || QueryAccept(pNewType) == S_OK)
+    if (pSample->GetMediaType(&pNewType) != S_OK || !pNewType)
+        return S_OK;
+    if (const CMediaType newType(*pNewType); CheckMediaType(&newType) == S_OK)
         return S_OK;
 
     // The other pin should have asked first. The stream cannot go on.

@@ -33,6 +33,16 @@ HRESULT CBackspin_VInputPin::CheckMediaType(const CMediaType* pType)
     return IsConnected() ? S_OK : m_videoSink.CheckRequestedFormat(pType);
 }
 
+// A decoder that asks first can go on with the connected picture, which is better than having its pictures left out.
+STDMETHODIMP CBackspin_VInputPin::QueryAccept(const AM_MEDIA_TYPE* pType)
+{
+    const HRESULT hr = CSinkInputPin::QueryAccept(pType);
+    if (hr != S_OK || !IsConnected())
+        return hr;
+    CAutoLock lock(m_videoSink.m_ListLock);
+    return m_videoSink.IsConnectedPicture(*pType) ? S_OK : S_FALSE;
+}
+
 HRESULT CBackspin_VInputPin::CompleteConnect(IPin* pOther)
 {
     const CMediaType type = CurrentMediaType();

@@ -17,6 +17,7 @@ public:
     STDMETHODIMP GetAllocator(IMemAllocator** ppAllocator) override;
     STDMETHODIMP BeginFlush() override;
     STDMETHODIMP EndFlush() override;
+    STDMETHODIMP QueryAccept(const AM_MEDIA_TYPE* pType) override;
     HRESULT CheckMediaType(const CMediaType* pType) override;
 
     // The decoder has taken the sink's device, and delivers textures.

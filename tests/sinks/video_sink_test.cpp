@@ -227,6 +227,20 @@ TEST_F(VideoSink, MarksNoFrameWithATypeThatCameAfterIt)
     EXPECT_EQ(PictureLayoutOf(*pType), PictureLayoutOf(FedVideoSink::UsualType()));
 }
 
+// A decoder that asks before it changes can stay with the connected picture; one that has changed already is taken.
+TEST_F(VideoSink, RefusesToBeAskedForAnotherPictureButTakesOneThatComes)
+{
+    CMediaType padded = VideoType(MEDIASUBTYPE_RGB32, 16, 4);
+    FormatBlockAs<VIDEOINFOHEADER>(padded)->rcSource = {0, 0, 8, 4};
+    CMediaType wider = VideoType(MEDIASUBTYPE_RGB32, 16, 4);
+
+    sink.Start();
+    EXPECT_EQ(sink.pInput->QueryAccept(&padded), S_OK);
+    EXPECT_EQ(sink.pInput->QueryAccept(&wider), S_FALSE);
+    sink.Begin({0, 100_ms});
+    EXPECT_EQ(sink.Send({0, 40_ms}, &wider), S_OK);
+}
+
 TEST_F(VideoSink, LabelsEachListWithTheAspectThatItsPicturesWereDecodedIn)
 {
     CMediaType wide = VideoType(MEDIASUBTYPE_RGB32, 8, 4, 400'000, true), narrow = wide;
