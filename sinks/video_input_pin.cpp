@@ -25,12 +25,15 @@ bool CBackspin_VInputPin::IsHardwareMode() const
     return m_videoSink.HasResManager() && m_videoSink.GetResManagerInterface()->GetUpstreamDXVA();
 }
 
-// Once connected, the types to check come with samples. Refusing one would end the stream, and with it the pictures
-// that follow in the connected format; the sink leaves out only those of a type that it cannot store.
+// Once connected, the types to check come with samples, and every one is taken. Refusing one would end the stream,
+// and after the next flush the decoder's pictures in it would be read in the connected format. The sink leaves out the
+// pictures of a type that it cannot store, until one comes that it can.
 HRESULT CBackspin_VInputPin::CheckMediaType(const CMediaType* pType)
 {
+    if (IsConnected())
+        return pType ? S_OK : E_FAIL;
     RETURN_IF_FAILED(m_videoSink.CheckVideoType(pType));
-    return IsConnected() ? S_OK : m_videoSink.CheckRequestedFormat(pType);
+    return m_videoSink.CheckRequestedFormat(pType);
 }
 
 // A decoder that asks first can go on with the connected picture, which is better than having its pictures left out.

@@ -73,7 +73,7 @@ private:
     explicit CBackspin_VSinkFilter(IUnknown* pOuter);
 
     // Formats (video_sink_formats.cpp)
-    static HRESULT CheckVideoType(const CMediaType* pType);
+    static HRESULT CheckVideoType(const AM_MEDIA_TYPE* pType);
     HRESULT CheckRequestedFormat(const CMediaType* pType);
     bool IsConnectedPicture(const AM_MEDIA_TYPE& type) const; // Under m_ListLock.
     HRESULT SetConnectedFormat(const CMediaType* pType) override;

@@ -114,7 +114,7 @@ PictureLayout CBackspin_VSinkFilter::GetPictureLayout()
     return m_layout;
 }
 
-HRESULT CBackspin_VSinkFilter::CheckVideoType(const CMediaType* pType)
+HRESULT CBackspin_VSinkFilter::CheckVideoType(const AM_MEDIA_TYPE* pType)
 {
     if (!pType)
         return E_FAIL;
@@ -152,8 +152,8 @@ bool CBackspin_VSinkFilter::IsConnectedPicture(const AM_MEDIA_TYPE& type) const
 {
     const auto format = ReadVideoFormat(type);
     const PictureLayout layout = PictureLayoutOf(type);
-    return format && layout.IsValid() && layout.rowBytes == m_layout.rowBytes && layout.rows == m_layout.rows &&
-           layout.bBottomUp == m_layout.bBottomUp &&
+    return CheckVideoType(&type) == S_OK && format && layout.IsValid() && layout.rowBytes == m_layout.rowBytes &&
+           layout.rows == m_layout.rows && layout.bBottomUp == m_layout.bBottomUp &&
            PixelTypeOf(type.subtype, format->bitmap.biHeight) == m_connected.pixelType;
 }
 

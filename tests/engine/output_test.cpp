@@ -351,6 +351,7 @@ TEST_F(Output, APictureFormatThatIsNotFollowedLosesOnlyItsOwnPictures)
         {"a wider picture", VideoType(MEDIASUBTYPE_RGB32, 2 * kPictureWidth, kPictureHeight)},
         {"upside down", VideoType(MEDIASUBTYPE_RGB32, kPictureWidth, -kPictureHeight)},
         {"another format", VideoType(MEDIASUBTYPE_YUY2, kPictureWidth, kPictureHeight)},
+        {"a format that cannot be stored", VideoType(MEDIASUBTYPE_AYUV, kPictureWidth, kPictureHeight)},
     };
     for (const auto& [szName, type] : cases)
     {

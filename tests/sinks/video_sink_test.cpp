@@ -241,6 +241,36 @@ TEST_F(VideoSink, RefusesToBeAskedForAnotherPictureButTakesOneThatComes)
     EXPECT_EQ(sink.Send({0, 40_ms}, &wider), S_OK);
 }
 
+// After a seek, the decoder goes on in the type that it named before it.
+TEST_F(VideoSink, LeavesOutThePicturesOfATypeThatItCannotStoreUntilOneThatItCanComes)
+{
+    CMediaType oddYuy2 = VideoType(MEDIASUBTYPE_YUY2, 8, 4);
+    FormatBlockAs<VIDEOINFOHEADER>(oddYuy2)->rcSource = {0, 0, 7, 4};
+    const CMediaType types[] = {VideoType(MEDIASUBTYPE_AYUV, 8, 4),
+                                VideoType(MEDIASUBTYPE_YV12, 8, 4),
+                                VideoType(MEDIASUBTYPE_RGB24, 8, 4),
+                                BareType(MEDIATYPE_Video, MEDIASUBTYPE_NV12),
+                                oddYuy2,
+                                PcmType()};
+    sink.Start();
+    for (const CMediaType& type : types)
+    {
+        SCOPED_TRACE(&type - types);
+        CMediaType inBand = type, connected = FedVideoSink::UsualType();
+        EXPECT_EQ(sink.pInput->QueryAccept(&type), S_FALSE);
+        ASSERT_EQ(sink->Flush(), S_OK);
+        sink.Begin({0, 400_ms});
+        EXPECT_EQ(sink.Send({0, 40_ms}), S_OK);
+        EXPECT_EQ(sink.Send({40_ms, 80_ms}, &inBand), S_OK);
+        EXPECT_EQ(sink.Send({80_ms, 120_ms}), S_OK);
+        sink.Begin({0, 120_ms});
+        EXPECT_EQ(sink.Send({0, 40_ms}), S_OK);
+        EXPECT_EQ(sink.Send({40_ms, 80_ms}, &connected), S_OK);
+        EXPECT_EQ(sink.Send({80_ms, 120_ms}), S_OK);
+        EXPECT_EQ(sink.Drain(), (Spans{{80_ms, 120_ms}, {40_ms, 80_ms}}));
+    }
+}
+
 TEST_F(VideoSink, LabelsEachListWithTheAspectThatItsPicturesWereDecodedIn)
 {
     CMediaType wide = VideoType(MEDIASUBTYPE_RGB32, 8, 4, 400'000, true), narrow = wide;
