@@ -68,9 +68,10 @@ protected:
 
     virtual HRESULT SetConnectedFormat(const CMediaType* pType) = 0;
 
-    // Called once for each sample on the streaming thread, before the pin decides whether to copy it. False when the
-    // sink will store nothing of its type, so that it needs no copy: it may not even fit one.
-    virtual bool NoteSampleType(IMediaSample*) { return true; }
+    // Called once for each sample on the streaming thread, before the pin decides whether to copy it. bCopied tells
+    // whether the pin copies what may be stored into buffers of its own. False when the sink will store nothing of its
+    // type, so that it needs no copy: it may not even fit one.
+    virtual bool NoteSampleType(IMediaSample*, bool /*bCopied*/) { return true; }
 
     // Takes one sample, on the streaming thread. S_FALSE asks the upstream filter to stop.
     HRESULT ProcessSample(IMediaSample* pSample);

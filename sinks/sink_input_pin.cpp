@@ -131,7 +131,7 @@ STDMETHODIMP CSinkInputPin::Receive(IMediaSample* pSample)
 {
     RETURN_IF_FAILED(CBaseInputPin::Receive(pSample));
     // A sample that is not stored only covers its time, so the sink may have it without a copy.
-    const bool bMayBeStored = m_sink.NoteSampleType(pSample);
+    const bool bMayBeStored = m_sink.NoteSampleType(pSample, m_pCopyAllocator != nullptr);
     if (!m_pCopyAllocator || !bMayBeStored)
         return m_sink.ProcessSample(pSample);
 

@@ -1,5 +1,6 @@
 #include "sinks/video_input_pin.h"
 
+#include "memory/picture_copy.h"
 #include "memory/sample_copy.h"
 #include "sinks/video_sink.h"
 
@@ -112,9 +113,21 @@ HRESULT CBackspin_VInputPin::CreateCopyAllocator(ALLOCATOR_PROPERTIES upstream, 
     return pAllocator->SetProperties(&upstream, &actual);
 }
 
+// The copies lie in the connected layout, for which the buffers were made, in whatever rows the decoder writes: the
+// sink labels them so.
 HRESULT CBackspin_VInputPin::Copy(IMediaSample* pTarget, IMediaSample* pSource)
 {
-    return IsHardwareMode() ? CopyTextureSample(pTarget, pSource, TRUE) : CSinkInputPin::Copy(pTarget, pSource);
+    if (IsHardwareMode())
+    {
+        RETURN_IF_FAILED(CopyTexturePicture(pTarget, pSource));
+        return CopySampleProperties(pTarget, pSource);
+    }
+    const PictureLayout decoded = m_videoSink.GetDecodedLayout();
+    const PictureLayout connected = m_videoSink.GetPictureLayout();
+    if (decoded == connected)
+        return CSinkInputPin::Copy(pTarget, pSource);
+    RETURN_IF_FAILED(CopySamplePicture(pTarget, connected, pSource, decoded));
+    return CopySampleProperties(pTarget, pSource);
 }
 
 // One list, the frame on its border, and the one that the decoder is working on.

@@ -60,6 +60,9 @@ public:
     // How the pictures lie in the samples.
     PictureLayout GetPictureLayout();
 
+    // How the picture lies in the sample that the decoder delivers now, in the type that it named last.
+    PictureLayout GetDecodedLayout();
+
     // The types that the sink would like, for a caller that asks; the pin proposes none.
     HRESULT GetPreferredMediaType(int index, CMediaType* pType);
 
@@ -75,20 +78,21 @@ private:
     // Formats (video_sink_formats.cpp)
     static HRESULT CheckVideoType(const AM_MEDIA_TYPE* pType);
     HRESULT CheckRequestedFormat(const CMediaType* pType);
-    bool IsConnectedPicture(const AM_MEDIA_TYPE& type) const; // Under m_ListLock.
+    bool IsConnectedPicture(const AM_MEDIA_TYPE& type) const;      // Under m_ListLock.
+    CMediaType InConnectedLayout(const AM_MEDIA_TYPE& type) const; // Under m_ListLock.
     HRESULT SetConnectedFormat(const CMediaType* pType) override;
     HRESULT UpdateOutputFormat(const AM_MEDIA_TYPE* pType, IMediaSample2* pSample);
     void UpdateCapacity();
     HRESULT CreateTextureAllocator(IMemAllocator** ppAllocator);
 
     // Intake (video_sink_intake.cpp)
-    bool NoteSampleType(IMediaSample* pSample) override;
+    bool NoteSampleType(IMediaSample* pSample, bool bCopied) override;
     void OnSetSegment(TimeSpan window) override;
     void OnSegmentAnnounced(REFERENCE_TIME tStart) override;
     bool TakeIn(IMediaSample* pSample) override;
     void OnListClosing(SampleList* pList) override;
     void OnListsEmptied() override { m_border.reset(); }
-    void NoteInBandType(const AM_MEDIA_TYPE& type);
+    void NoteInBandType(const AM_MEDIA_TYPE& type, bool bCopied);
     HRESULT AddSample(IMediaSample* pSample, REFERENCE_TIME tStart);
     SampleList* MakeRoom();
     void OnMemoryShortage();
@@ -100,6 +104,7 @@ private:
     SinkVideoFormat m_connected = {.aspectX = 4, .aspectY = 3, .frameRate100 = 3000};
     bool m_bConnectedTopDown = false; // m_connected keeps the height of a top-down bitmap positive.
     REFERENCE_TIME m_tFrame = 333'333;
+    CMediaType m_connectedType; // That of the connection, which the copies of its pictures are in.
     PictureLayout m_layout = {};
     UINT64 m_memoryBudget = 90ull * 1920 * 1080 * 4;
     UINT32 m_framesPerList = 30;
@@ -109,7 +114,8 @@ private:
     UINT32 m_outputAspectY = ~0u;
     SinkInterlaceMode m_outputInterlace{~0u};
 
-    std::optional<CMediaType> m_inBandType; // The type that the decoder named last.
+    std::optional<CMediaType> m_inBandType; // The type that the decoder named last, as its stored pictures are in.
+    PictureLayout m_decodedLayout = {};     // Where the decoder puts the pictures of that type.
     bool m_bInBandTypePending = false;      // No frame in it has been stored yet.
     bool m_bInBandTypeLeftOut = false;      // Its pictures are not in the connected form: none is stored.
     CMediaType m_storedType;                // That of the frames stored before it: at first the connected one.

@@ -64,6 +64,18 @@ HRESULT GrowFormatBlock(CMediaType& type, ULONG size)
     return S_OK;
 }
 
+// Gives a type the bitmap and the rectangles of a format.
+template <class Header>
+void TakeBitmap(CMediaType& type, const VideoFormat& from)
+{
+    if (Header* const pHeader = FormatBlockAs<Header>(type))
+    {
+        pHeader->rcSource = from.source;
+        pHeader->rcTarget = from.target;
+        pHeader->bmiHeader = from.bitmap;
+    }
+}
+
 struct PreferredType
 {
     const GUID& subtype;
@@ -114,6 +126,12 @@ PictureLayout CBackspin_VSinkFilter::GetPictureLayout()
     return m_layout;
 }
 
+PictureLayout CBackspin_VSinkFilter::GetDecodedLayout()
+{
+    CAutoLock lock(m_ListLock);
+    return m_decodedLayout;
+}
+
 HRESULT CBackspin_VSinkFilter::CheckVideoType(const AM_MEDIA_TYPE* pType)
 {
     if (!pType)
@@ -157,6 +175,21 @@ bool CBackspin_VSinkFilter::IsConnectedPicture(const AM_MEDIA_TYPE& type) const
            PixelTypeOf(type.subtype, format->bitmap.biHeight) == m_connected.pixelType;
 }
 
+// What a copy of a connected picture into the connected layout is in: the type with the connected bitmap.
+CMediaType CBackspin_VSinkFilter::InConnectedLayout(const AM_MEDIA_TYPE& type) const
+{
+    CMediaType copy = type;
+    const auto connected = ReadVideoFormat(m_connectedType);
+    if (!connected)
+        return copy;
+    if (type.formattype == FORMAT_VideoInfo)
+        TakeBitmap<VIDEOINFOHEADER>(copy, *connected);
+    else if (type.formattype == FORMAT_VideoInfo2)
+        TakeBitmap<VIDEOINFOHEADER2>(copy, *connected);
+    copy.SetSampleSize(m_connectedType.lSampleSize);
+    return copy;
+}
+
 HRESULT CBackspin_VSinkFilter::SetConnectedFormat(const CMediaType* pType)
 {
     if (!pType)
@@ -186,7 +219,8 @@ HRESULT CBackspin_VSinkFilter::SetConnectedFormat(const CMediaType* pType)
     m_connected.pixelType = pixelType;
     m_connected.interlaceMode =
         InterlaceModeOf(format->dwInterlaceFlags, format->dwInterlaceFlags & AMINTERLACE_Field1First);
-    m_layout = PictureLayoutOf(*pType);
+    m_connectedType = *pType;
+    m_layout = m_decodedLayout = PictureLayoutOf(*pType);
     m_storedType = *pType;
     UpdateCapacity();
 
@@ -226,7 +260,7 @@ HRESULT CBackspin_VSinkFilter::UpdateOutputFormat(const AM_MEDIA_TYPE* pType, IM
     return S_OK;
 }
 
-void CBackspin_VSinkFilter::NoteInBandType(const AM_MEDIA_TYPE& type)
+void CBackspin_VSinkFilter::NoteInBandType(const AM_MEDIA_TYPE& type, bool bCopied)
 {
     AM_MEDIA_TYPE withoutObject = type;
     withoutObject.pUnk = nullptr;
@@ -235,8 +269,10 @@ void CBackspin_VSinkFilter::NoteInBandType(const AM_MEDIA_TYPE& type)
     CAutoLock lock(m_ListLock);
     if (!std::exchange(m_bInBandTypePending, true) && m_inBandType)
         m_storedType = *m_inBandType;
-    m_inBandType.emplace(withoutObject);
     m_bInBandTypeLeftOut = !IsConnectedPicture(type);
+    m_inBandType.emplace(bCopied && !m_bInBandTypeLeftOut ? InConnectedLayout(withoutObject)
+                                                          : CMediaType(withoutObject));
+    m_decodedLayout = PictureLayoutOf(type);
     m_outputAspectX = format.bVideoInfo2 ? format.dwAspectX : format.bitmap.biWidth;
     m_outputAspectY = format.bVideoInfo2 ? format.dwAspectY : format.AbsoluteHeight();
     m_outputInterlace = InterlaceModeOf(format.dwInterlaceFlags, true);

@@ -54,11 +54,11 @@ void CBackspin_VSinkFilter::OnSegmentAnnounced(REFERENCE_TIME tStart)
 }
 
 // Only the streaming thread changes what is left out, so TakeIn decides as this does.
-bool CBackspin_VSinkFilter::NoteSampleType(IMediaSample* pSample)
+bool CBackspin_VSinkFilter::NoteSampleType(IMediaSample* pSample, bool bCopied)
 {
     MediaTypePtr pNewType;
     if (pSample && pSample->GetMediaType(&pNewType) == S_OK && pNewType)
-        NoteInBandType(*pNewType);
+        NoteInBandType(*pNewType, bCopied);
     CAutoLock lock(m_ListLock);
     return !m_bInBandTypeLeftOut;
 }

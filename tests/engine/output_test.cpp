@@ -328,14 +328,19 @@ TEST_F(OnGpu, AFormatThatChangesInMidStreamIsFollowedOrLeftOutButNeverSheared)
     };
     for (const bool bTextureOutput : {false, true})
     {
-        for (const auto& [szName, type, szPlayed] : cases)
+        for (const bool bCopied : {false, true})
         {
-            SCOPED_TRACE(testing::Message() << szName << (bTextureOutput ? ", into a texture" : ""));
-            rig.pOutputTextures = bTextureOutput ? Textures(1) : nullptr;
-            DecoderScript script = DecoderScript::Video(10);
-            script.newTypeAt = 6;
-            script.changedType = type;
-            EXPECT_EQ(Play(script), szPlayed);
+            for (const auto& [szName, type, szPlayed] : cases)
+            {
+                SCOPED_TRACE(testing::Message() << szName << (bTextureOutput ? ", into a texture" : "")
+                                                << (bCopied ? ", copied by the sink" : ""));
+                rig.pOutputTextures = bTextureOutput ? Textures(1) : nullptr;
+                DecoderScript script = DecoderScript::Video(10);
+                script.bOwnAllocator = bCopied;
+                script.newTypeAt = 6;
+                script.changedType = type;
+                EXPECT_EQ(Play(script), szPlayed);
+            }
         }
     }
 }

@@ -1,8 +1,11 @@
+#include "base/allocator.h"
 #include "memory/sample_texture.h"
 #include "sinks/video_input_pin.h"
 #include "tests/sinks/fed_sink.h"
 #include "tests/support/fake_memory_manager.h"
+#include "tests/support/numbers.h"
 #include "tests/support/references.h"
+#include "tests/support/scripted_decoder.h"
 
 #include <mferror.h>
 
@@ -29,6 +32,62 @@ CMediaType Changed(CMediaType type, void (*change)(CMediaType&))
 {
     change(type);
     return type;
+}
+
+// The connected picture in rows of twice its width, in the header that also tells its aspect.
+CMediaType Padded()
+{
+    CMediaType padded = VideoType(MEDIASUBTYPE_RGB32, 16, 4, 400'000, true);
+    FormatBlockAs<VIDEOINFOHEADER2>(padded)->rcSource = {0, 0, 8, 4};
+    return padded;
+}
+
+// Each pixel of the picture holds its frame's number and its place, wherever the type puts it; the rest is noise.
+void PaintPicture(IMediaSample* pSample, const AM_MEDIA_TYPE& type, int number)
+{
+    const PictureLayout layout = PictureLayoutOf(type);
+    BYTE* pData = nullptr;
+    ASSERT_EQ(pSample->GetPointer(&pData), S_OK);
+    ASSERT_GE(pSample->GetSize(), LONG(layout.BitmapBytes()));
+    std::fill_n(pData, layout.BitmapBytes(), 0xEE);
+    for (UINT32 row = 0; row < layout.rows; ++row)
+    {
+        for (UINT32 column = 0; column < layout.rowBytes / 4; ++column)
+            reinterpret_cast<UINT32*>(pData + layout.RowOffset(row))[column] = NumberedPixel(number, row, column);
+    }
+    ASSERT_EQ(pSample->SetActualDataLength(LONG(layout.BitmapBytes())), S_OK);
+}
+
+// The number of a picture read as the type says, or kUnreadable.
+int PictureNumber(IMediaSample* pSample, const AM_MEDIA_TYPE& type)
+{
+    const PictureLayout layout = PictureLayoutOf(type);
+    BYTE* pData = nullptr;
+    if (FAILED(pSample->GetPointer(&pData)) || !layout.IsValid() ||
+        pSample->GetActualDataLength() < LONG(layout.PictureEnd()))
+        return kUnreadable;
+    const int number = *reinterpret_cast<const UINT32*>(pData + layout.RowOffset(0)) >> 8;
+    for (UINT32 row = 0; row < layout.rows; ++row)
+    {
+        for (UINT32 column = 0; column < layout.rowBytes / 4; ++column)
+        {
+            if (reinterpret_cast<const UINT32*>(pData + layout.RowOffset(row))[column] !=
+                NumberedPixel(number, row, column))
+                return kUnreadable;
+        }
+    }
+    return number;
+}
+
+// An allocator of one committed buffer in system memory, as a decoder may keep. The caller decommits it.
+CComPtr<IMemAllocator> OneBufferOf(LONG size)
+{
+    CComPtr<IMemAllocator> pAllocator;
+    EXPECT_EQ(CreateMemoryAllocator(&pAllocator), S_OK);
+    ALLOCATOR_PROPERTIES wanted = {1, size, 1, 0}, actual = {};
+    EXPECT_EQ(pAllocator->SetProperties(&wanted, &actual), S_OK);
+    EXPECT_EQ(pAllocator->Commit(), S_OK);
+    return pAllocator;
 }
 
 } // namespace
@@ -271,6 +330,51 @@ TEST_F(VideoSink, LeavesOutThePicturesOfATypeThatItCannotStoreUntilOneThatItCanC
     }
 }
 
+// A decoder with too few buffers of its own for the lists, which it makes larger for frames 2 and 3.
+TEST_F(VideoSink, CopiesAPictureInLongerRowsIntoTheConnectedLayout)
+{
+    CMediaType connected = FedVideoSink::UsualType(), padded = Padded();
+    ASSERT_EQ(sink.pInput->ReceiveConnection(sink.pOutput, &connected), S_OK);
+    const CComPtr<IMemAllocator> pConnectedFrames = OneBufferOf(connected.lSampleSize),
+                                 pPaddedFrames = OneBufferOf(padded.lSampleSize);
+    ASSERT_EQ(sink.pInput->NotifyAllocator(pConnectedFrames, FALSE), S_OK);
+    ASSERT_EQ(sink->Run(0), S_OK);
+
+    const struct
+    {
+        IMemAllocator* pAllocator;
+        const CMediaType& decodedIn;
+        AM_MEDIA_TYPE* pNewType;
+    } frames[] = {{pConnectedFrames, connected, nullptr},    {pConnectedFrames, connected, nullptr},
+                  {pPaddedFrames, padded, &padded},          {pPaddedFrames, padded, nullptr},
+                  {pConnectedFrames, connected, &connected}, {pConnectedFrames, connected, nullptr}};
+    sink.Begin({0, 240_ms});
+    for (int frame = 0; frame < int(std::size(frames)); ++frame)
+    {
+        const auto& [pAllocator, decodedIn, pNewType] = frames[frame];
+        CComPtr<IMediaSample> pSample;
+        TimeSpan times = {frame * 40_ms, (frame + 1) * 40_ms};
+        ASSERT_EQ(pAllocator->GetBuffer(&pSample, nullptr, nullptr, AM_GBF_NOWAIT), S_OK) << frame;
+        ASSERT_EQ(pSample->SetTime(&times.tStart, &times.tStop), S_OK);
+        ASSERT_EQ(pSample->SetMediaType(pNewType), S_OK);
+        PaintPicture(pSample, decodedIn, frame);
+        EXPECT_EQ(sink.pInput->Receive(pSample), S_OK) << frame;
+    }
+
+    // As the engine reads them: by the type that a frame carries, else by the connected one.
+    std::vector<int> stored;
+    while (!sink->IsEmpty())
+    {
+        const CComPtr<IMediaSample> pSample = sink.Take();
+        MediaTypePtr pType;
+        const bool bTyped = pSample->GetMediaType(&pType) == S_OK && pType;
+        stored.push_back(PictureNumber(pSample, bTyped ? *pType : connected));
+    }
+    EXPECT_THAT(stored, testing::ElementsAre(5, 4, 3, 2, 1, 0));
+    ASSERT_EQ(sink->Stop(), S_OK);
+    EXPECT_EQ(pPaddedFrames->Decommit(), S_OK);
+}
+
 TEST_F(VideoSink, LabelsEachListWithTheAspectThatItsPicturesWereDecodedIn)
 {
     CMediaType wide = VideoType(MEDIASUBTYPE_RGB32, 8, 4, 400'000, true), narrow = wide;
@@ -417,60 +521,84 @@ TEST(VideoSinkMemory, CopiesTheTexturesOfADecoderThatAskedForItsDevice)
     EXPECT_FALSE(pPin->IsHardwareMode());
 }
 
-TEST(VideoSinkMemory, CopiesNoTextureOfAPictureThatItLeavesOut)
+namespace
+{
+
+// The frames that the sink stores of a decoder that has too few textures of its own for the lists, so that the sink
+// copies them. Frames 2 and 3 are in the changed type, in textures of the given width. The decoder names each type
+// with the first frame in it, and stops at a failure.
+std::vector<UINT32> StoredTextures(CMediaType changed, UINT32 changedWidth)
 {
     const GpuDevice device;
     FakeMemoryManager memory(device);
     FedVideoSink sink;
     CComPtr<IMFDXGIDeviceManager> pManager;
-    ASSERT_EQ(sink->SetMemMgr(&memory), S_OK);
-    ASSERT_EQ(sink->SetDeviceManager(device.pManager), S_OK);
-    ASSERT_EQ(QueryAs<IMFGetService>(sink.pInput->GetOwner())
+    EXPECT_EQ(sink->SetMemMgr(&memory), S_OK);
+    EXPECT_EQ(sink->SetDeviceManager(device.pManager), S_OK);
+    EXPECT_EQ(QueryAs<IMFGetService>(sink.pInput->GetOwner())
                   ->GetService(MR_VIDEO_ACCELERATION_SERVICE, __uuidof(IMFDXGIDeviceManager), pManager.PutVoid()),
               S_OK);
-    CMediaType connected = FedVideoSink::UsualType(), wide = VideoType(MEDIASUBTYPE_RGB32, 16, 4);
-    ASSERT_EQ(sink.pInput->ReceiveConnection(sink.pOutput, &connected), S_OK);
-    ASSERT_TRUE(static_cast<CBackspin_VInputPin*>(sink.pInput)->IsHardwareMode());
+    CMediaType connected = FedVideoSink::UsualType();
+    EXPECT_EQ(sink.pInput->ReceiveConnection(sink.pOutput, &connected), S_OK);
+    EXPECT_TRUE(static_cast<CBackspin_VInputPin*>(sink.pInput)->IsHardwareMode());
 
-    // The decoder has too few surfaces of its own for the lists, so the sink copies the frames that it stores.
     const auto framesOf = [&](UINT32 width)
     { return device.CreateAllocator(memory, SurfaceDescFor(MEDIASUBTYPE_RGB32, width, 4), 1); };
-    const CComPtr<IMemAllocator> pConnectedFrames = framesOf(8), pWideFrames = framesOf(16);
-    ASSERT_EQ(sink.pInput->NotifyAllocator(pConnectedFrames, FALSE), S_OK);
-    ASSERT_EQ(sink->Run(0), S_OK);
+    const CComPtr<IMemAllocator> pConnectedFrames = framesOf(8), pChangedFrames = framesOf(changedWidth);
+    EXPECT_EQ(sink.pInput->NotifyAllocator(pConnectedFrames, FALSE), S_OK);
+    EXPECT_EQ(sink->Run(0), S_OK);
 
-    // Frames 2 and 3 are wide. The decoder names each type with the first frame in it, and stops at a failure.
     const struct
     {
         IMemAllocator* pAllocator;
         UINT32 width;
         AM_MEDIA_TYPE* pNewType;
-    } frames[] = {{pConnectedFrames, 8, nullptr}, {pConnectedFrames, 8, nullptr},    {pWideFrames, 16, &wide},
-                  {pWideFrames, 16, nullptr},     {pConnectedFrames, 8, &connected}, {pConnectedFrames, 8, nullptr}};
+    } frames[] = {{pConnectedFrames, 8, nullptr},           {pConnectedFrames, 8, nullptr},
+                  {pChangedFrames, changedWidth, &changed}, {pChangedFrames, changedWidth, nullptr},
+                  {pConnectedFrames, 8, &connected},        {pConnectedFrames, 8, nullptr}};
     sink.Begin({0, 240_ms});
     for (UINT32 frame = 0; frame < std::size(frames); ++frame)
     {
         const auto& [pAllocator, width, pNewType] = frames[frame];
         CComPtr<IMediaSample> pSample;
         TimeSpan times = {frame * 40_ms, (frame + 1) * 40_ms};
-        ASSERT_EQ(pAllocator->GetBuffer(&pSample, nullptr, nullptr, AM_GBF_NOWAIT), S_OK) << frame;
-        ASSERT_EQ(pSample->SetTime(&times.tStart, &times.tStop), S_OK);
-        ASSERT_EQ(pSample->SetMediaType(pNewType), S_OK);
-        FillTexture(GetSampleTexture(pSample), std::vector(width * 4, frame));
+        EXPECT_EQ(pAllocator->GetBuffer(&pSample, nullptr, nullptr, AM_GBF_NOWAIT), S_OK) << frame;
+        if (!pSample)
+            break;
+        EXPECT_EQ(pSample->SetTime(&times.tStart, &times.tStop), S_OK);
+        EXPECT_EQ(pSample->SetMediaType(pNewType), S_OK);
+
+        // The top left 8 x 4 pixels are the picture.
+        std::vector<UINT32> pixels;
+        for (UINT32 i = 0; i < width * 4; ++i)
+            pixels.push_back(i % width < 8 ? frame : 99);
+        FillTexture(GetSampleTexture(pSample), pixels);
         const HRESULT hr = sink.pInput->Receive(pSample);
         EXPECT_EQ(hr, S_OK) << frame;
         if (FAILED(hr))
             break;
     }
 
-    // The wide frames covered their time, so the segment is complete.
     std::vector<UINT32> stored;
     while (!sink->IsEmpty())
     {
         const std::vector<UINT32> pixels = ReadTexture(GetSampleTexture(sink.Take()));
-        ASSERT_EQ(pixels, std::vector(32, pixels.front()));
+        EXPECT_EQ(pixels, std::vector(32, pixels.front()));
         stored.push_back(pixels.front());
     }
-    EXPECT_THAT(stored, testing::ElementsAre(5, 4, 1, 0));
-    EXPECT_EQ(pWideFrames->Decommit(), S_OK); // The sink's stop decommits only the allocator that it was given.
+    EXPECT_EQ(pChangedFrames->Decommit(), S_OK); // The sink's stop decommits only the allocator that it was given.
+    return stored;
+}
+
+} // namespace
+
+// The wide frames cover their time, so the segment is complete.
+TEST(VideoSinkMemory, CopiesNoTextureOfAPictureThatItLeavesOut)
+{
+    EXPECT_THAT(StoredTextures(VideoType(MEDIASUBTYPE_RGB32, 16, 4), 16), testing::ElementsAre(5, 4, 1, 0));
+}
+
+TEST(VideoSinkMemory, CopiesTheTopLeftOfAPaddedTextureIntoOneOfTheConnectedSize)
+{
+    EXPECT_THAT(StoredTextures(Padded(), 16), testing::ElementsAre(5, 4, 3, 2, 1, 0));
 }
