@@ -19,8 +19,8 @@ struct CFilterThreads
     CNOX_GraphPool m_graphPool{0};
 };
 
-// The filter's locks and the GPU information library. As a base between CFilterThreads and CPrivateGraph they are made
-// after the threads and before the graph's sink-event handler, DXGI holder and surface-buffer loader, and outlive them.
+// The filter's locks and the GPU information library. As the filter's first base they are made before everything else,
+// CBaseFilter, which is handed the filter's lock, the threads and the private graph included, and outlive all of it.
 //
 // Lock order: m_FilterLock, the engine's locks, then any one of the others, and last one of the private graph's
 // m_hostLock and m_InterfaceLock, under which nobody waits. The engine's threads never take m_FilterLock, and nor do
@@ -36,7 +36,8 @@ struct CFilterLocksAndToolkit
 
 // The COM object that a host creates. It joins the private graph and the engine to one output pin.
 // backspin.h documents the interfaces.
-class CBackspinSrcFilter final : public CBaseFilter,
+class CBackspinSrcFilter final : private CFilterLocksAndToolkit,
+                                 public CBaseFilter,
                                  public CPersistStream,
                                  public IFileSourceFilter,
                                  public IMediaSeeking,
@@ -46,7 +47,6 @@ class CBackspinSrcFilter final : public CBaseFilter,
                                  public INOX_HW_Acceleration,
                                  public IMFGetService,
                                  private CFilterThreads,
-                                 private CFilterLocksAndToolkit,
                                  public CPrivateGraph,
                                  public IEngineOwner
 {
