@@ -52,7 +52,7 @@ CComPtr<CDXGIResManager> CPrivateGraph::GetResManager() const
 CComPtr<CDXGIResManager> CPrivateGraph::GetOutputResManager() const
 {
     CAutoLock lock(m_hostLock);
-    return m_snapshots.empty() ? m_pResManager : m_snapshots.front().pResManager;
+    return m_snapshot ? m_snapshot->pResManager : m_pResManager;
 }
 
 // The one that it replaces is released after the lock.

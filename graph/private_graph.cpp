@@ -134,9 +134,9 @@ HRESULT CPrivateGraph::ReleaseGraph()
 
     const HRESULT hr = RemoveAllFilters(m_pGraph);
     m_pGraph.Release();
-    std::forward_list<HostSnapshot> snapshots; // Let go of after the lock.
+    std::optional<HostSnapshot> snapshot; // Let go of after the lock.
     CAutoLock lock(m_hostLock);
-    std::swap(snapshots, m_snapshots);
+    std::swap(snapshot, m_snapshot);
     return hr;
 }
 

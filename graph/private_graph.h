@@ -8,8 +8,8 @@
 #include "graph/graph_settings.h"
 #include "sinks/video_sink.h"
 
-#include <forward_list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The kinds of CPrivateGraph::CreateDXGIAllocator. Only Textures can be made.
@@ -61,7 +61,7 @@ public:
     bool IsOutput10Bit() const;
 
     // The host's present holder of its device manager, and the one that a build, and the output pin after it, go by:
-    // that of the latest build of the present graph, or the host's while there is none. HasDXGIResManager is about the
+    // that of the present graph's snapshot, or the host's while there is none. HasDXGIResManager is about the
     // second.
     CComPtr<CDXGIResManager> GetResManager() const;
     CComPtr<CDXGIResManager> GetOutputResManager() const;
@@ -85,7 +85,7 @@ protected:
     };
 
     // From the start of a build until the graph is released.
-    const HostSnapshot& Snapshot() const { return m_snapshots.front(); }
+    const HostSnapshot& Snapshot() const { return *m_snapshot; }
 
     // source_and_splitter.cpp
     HRESULT BuildGraph();
@@ -143,9 +143,10 @@ protected:
     CComPtr<CDXGIResManager> m_pResManager; // Under m_hostLock. Replaced whole, as a build may hold it.
     const std::shared_ptr<CMFSurfaceBufferLoader> m_pSurfaceBufferLoader = std::make_shared<CMFSurfaceBufferLoader>();
 
-    // The snapshot of each build of the present graph, the latest first. Outside filters may keep the addresses of the
-    // records and the text that they were given, so all stay until the graph is released. Written under m_hostLock.
-    std::forward_list<HostSnapshot> m_snapshots;
+    // The snapshot that the first build of the present graph took; a build that is tried again on the graph goes by it
+    // too. Outside filters may keep the addresses of the records and the text that they were given, so it stays until
+    // the graph is released. Written under m_hostLock.
+    std::optional<HostSnapshot> m_snapshot;
 
     CComPtr<IGraphBuilder> m_pGraph; // The subclass supplies an empty one for each file.
     CComPtr<IMediaSeeking> m_pGraphSeeking;

@@ -76,8 +76,9 @@ HRESULT CPrivateGraph::BuildGraph()
         return E_FAIL;
     {
         CAutoLock lock(m_hostLock);
-        m_snapshots.push_front(
-            {m_settings.inputColorSpace, m_settings.outputColorSpace, m_settings.decoderString, m_pResManager});
+        if (!m_snapshot)
+            m_snapshot = {m_settings.inputColorSpace, m_settings.outputColorSpace, m_settings.decoderString,
+                          m_pResManager};
     }
     RETURN_IF_FAILED(AddSourceFilter());
     const HRESULT hr = BuildSplitterAndBranch();

@@ -311,7 +311,9 @@ BACKSPIN_IID(INOX_HW_Acceleration, 0xF25958C0, 0x1646, 0x4BBE, 0x97, 0x25, 0x00,
 struct INOX_HW_Acceleration : IUnknown
 {
     // Give Backspin an IMFDXGIDeviceManager before Open. It then delivers textures to a renderer that uses the same
-    // manager, which needs a memory manager too. The filter holds a reference; NULL removes it.
+    // manager, which needs a memory manager too. The filter holds a reference; NULL removes it. A manager set or
+    // removed while a file is open applies from the next Open: the open file holds the one that it was opened with
+    // until Close.
     virtual HRESULT STDMETHODCALLTYPE SetDeviceManager(IUnknown* pManager) = 0;
 
     // The caller releases the result.

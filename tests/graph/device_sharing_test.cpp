@@ -2,6 +2,7 @@
 #include "tests/graph/graph_fixture.h"
 #include "tests/support/fake_filter.h"
 #include "tests/support/fake_memory_manager.h"
+#include "tests/support/references.h"
 
 namespace
 {
@@ -108,6 +109,25 @@ TEST_F(DeviceSharing, TheHardwareDecoderPutsOutTexturesOnlyWhenEverythingAllowsI
         EXPECT_EQ(SinkFormat().pixelType, m_pResManager ? SinkPixelType::Rgb32TopDown : SinkPixelType::Yuy2);
     }
     EXPECT_EQ(decoder->instances, 0);
+}
+
+// The host removes its device manager after a build that failed; the graph is built again, before a new open.
+TEST_F(DeviceSharing, ABuildTriedAgainGoesByTheDeviceManagerThatTheFirstFoundAndHoldsItOnce)
+{
+    const CComPtr<CDXGIResManager> pFirst = m_pResManager;
+    const ULONG references = ReferencesOf(pFirst);
+    source->refuses = {"Load"};
+    for (int attempt = 0; attempt < 3; ++attempt)
+        EXPECT_EQ(PrepareGraph(), kRefused);
+    EXPECT_EQ(ReferencesOf(pFirst), references + 1);
+
+    m_pResManager.Release();
+    source->refuses = {};
+    EXPECT_NE(Build(), "");
+    EXPECT_EQ(GetOutputResManager(), pFirst);
+    EXPECT_EQ(SinkFormat().pixelType, SinkPixelType::Rgb32TopDown);
+    EXPECT_EQ(Close(), S_OK);
+    EXPECT_EQ(ReferencesOf(pFirst), references - 1);
 }
 
 TEST_F(DeviceSharing, TheSoftwareDecoderReplacesAMissingHardwareDecoderButNotARejectedOne)
