@@ -524,29 +524,29 @@ TEST(VideoSinkMemory, CopiesTheTexturesOfADecoderThatAskedForItsDevice)
 namespace
 {
 
-// The frames that the sink stores of a decoder that has too few textures of its own for the lists, so that the sink
-// copies them. Frames 2 and 3 are in the changed type, in textures of the given width. The decoder names each type
+// Collects the frames that the sink stores of a decoder that has too few textures of its own for the lists, so that the
+// sink copies them. Frames 2 and 3 are in the changed type, in textures of the given width. The decoder names each type
 // with the first frame in it, and stops at a failure.
-std::vector<UINT32> StoredTextures(CMediaType changed, UINT32 changedWidth)
+void StoreTextures(CMediaType changed, UINT32 changedWidth, std::vector<UINT32>& stored)
 {
     const GpuDevice device;
     FakeMemoryManager memory(device);
     FedVideoSink sink;
     CComPtr<IMFDXGIDeviceManager> pManager;
-    EXPECT_EQ(sink->SetMemMgr(&memory), S_OK);
-    EXPECT_EQ(sink->SetDeviceManager(device.pManager), S_OK);
-    EXPECT_EQ(QueryAs<IMFGetService>(sink.pInput->GetOwner())
+    ASSERT_EQ(sink->SetMemMgr(&memory), S_OK);
+    ASSERT_EQ(sink->SetDeviceManager(device.pManager), S_OK);
+    ASSERT_EQ(QueryAs<IMFGetService>(sink.pInput->GetOwner())
                   ->GetService(MR_VIDEO_ACCELERATION_SERVICE, __uuidof(IMFDXGIDeviceManager), pManager.PutVoid()),
               S_OK);
     CMediaType connected = FedVideoSink::UsualType();
-    EXPECT_EQ(sink.pInput->ReceiveConnection(sink.pOutput, &connected), S_OK);
-    EXPECT_TRUE(static_cast<CBackspin_VInputPin*>(sink.pInput)->IsHardwareMode());
+    ASSERT_EQ(sink.pInput->ReceiveConnection(sink.pOutput, &connected), S_OK);
+    ASSERT_TRUE(static_cast<CBackspin_VInputPin*>(sink.pInput)->IsHardwareMode());
 
     const auto framesOf = [&](UINT32 width)
     { return device.CreateAllocator(memory, SurfaceDescFor(MEDIASUBTYPE_RGB32, width, 4), 1); };
     const CComPtr<IMemAllocator> pConnectedFrames = framesOf(8), pChangedFrames = framesOf(changedWidth);
-    EXPECT_EQ(sink.pInput->NotifyAllocator(pConnectedFrames, FALSE), S_OK);
-    EXPECT_EQ(sink->Run(0), S_OK);
+    ASSERT_EQ(sink.pInput->NotifyAllocator(pConnectedFrames, FALSE), S_OK);
+    ASSERT_EQ(sink->Run(0), S_OK);
 
     const struct
     {
@@ -562,11 +562,9 @@ std::vector<UINT32> StoredTextures(CMediaType changed, UINT32 changedWidth)
         const auto& [pAllocator, width, pNewType] = frames[frame];
         CComPtr<IMediaSample> pSample;
         TimeSpan times = {frame * 40_ms, (frame + 1) * 40_ms};
-        EXPECT_EQ(pAllocator->GetBuffer(&pSample, nullptr, nullptr, AM_GBF_NOWAIT), S_OK) << frame;
-        if (!pSample)
-            break;
-        EXPECT_EQ(pSample->SetTime(&times.tStart, &times.tStop), S_OK);
-        EXPECT_EQ(pSample->SetMediaType(pNewType), S_OK);
+        ASSERT_EQ(pAllocator->GetBuffer(&pSample, nullptr, nullptr, AM_GBF_NOWAIT), S_OK) << frame;
+        ASSERT_EQ(pSample->SetTime(&times.tStart, &times.tStop), S_OK);
+        ASSERT_EQ(pSample->SetMediaType(pNewType), S_OK);
 
         // The top left 8 x 4 pixels are the picture.
         std::vector<UINT32> pixels;
@@ -579,15 +577,13 @@ std::vector<UINT32> StoredTextures(CMediaType changed, UINT32 changedWidth)
             break;
     }
 
-    std::vector<UINT32> stored;
     while (!sink->IsEmpty())
     {
         const std::vector<UINT32> pixels = ReadTexture(GetSampleTexture(sink.Take()));
-        EXPECT_EQ(pixels, std::vector(32, pixels.front()));
+        ASSERT_EQ(pixels, std::vector(32, pixels.front()));
         stored.push_back(pixels.front());
     }
     EXPECT_EQ(pChangedFrames->Decommit(), S_OK); // The sink's stop decommits only the allocator that it was given.
-    return stored;
 }
 
 } // namespace
@@ -595,10 +591,14 @@ std::vector<UINT32> StoredTextures(CMediaType changed, UINT32 changedWidth)
 // The wide frames cover their time, so the segment is complete.
 TEST(VideoSinkMemory, CopiesNoTextureOfAPictureThatItLeavesOut)
 {
-    EXPECT_THAT(StoredTextures(VideoType(MEDIASUBTYPE_RGB32, 16, 4), 16), testing::ElementsAre(5, 4, 1, 0));
+    std::vector<UINT32> stored;
+    StoreTextures(VideoType(MEDIASUBTYPE_RGB32, 16, 4), 16, stored);
+    EXPECT_THAT(stored, testing::ElementsAre(5, 4, 1, 0));
 }
 
 TEST(VideoSinkMemory, CopiesTheTopLeftOfAPaddedTextureIntoOneOfTheConnectedSize)
 {
-    EXPECT_THAT(StoredTextures(Padded(), 16), testing::ElementsAre(5, 4, 3, 2, 1, 0));
+    std::vector<UINT32> stored;
+    StoreTextures(Padded(), 16, stored);
+    EXPECT_THAT(stored, testing::ElementsAre(5, 4, 3, 2, 1, 0));
 }
