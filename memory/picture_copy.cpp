@@ -43,6 +43,18 @@ UINT32 BytesPerPixel(DXGI_FORMAT format)
 
 } // namespace
 
+bool TextureHoldsPicture(IMediaSample* pSample, const PictureLayout& picture)
+{
+    const CComPtr<ID3D11Texture2D> pTexture = GetSampleTexture(pSample);
+    if (!pTexture)
+        return true;
+    D3D11_TEXTURE2D_DESC desc = {};
+    pTexture->GetDesc(&desc);
+    const UINT32 bytesPerPixel = BytesPerPixel(desc.Format);
+    return bytesPerPixel == 0 ||
+           (UINT64{desc.Width} * bytesPerPixel >= picture.rowBytes && desc.Height >= picture.rows);
+}
+
 HRESULT GetPictureData(IMediaSample* pSample, const PictureLayout& layout, BYTE** ppData)
 {
     RETURN_IF_FAILED(GetPictureBuffer(pSample, layout, ppData));

@@ -13,5 +13,9 @@ HRESULT CopySamplePicture(IMediaSample* pTarget, const PictureLayout& target, IM
 // Reads a texture sample back. E_FAIL for a texture that is not 32-bit RGB or YUY2.
 HRESULT CopyTextureToSample(IMediaSample* pTarget, const PictureLayout& target, IMediaSample* pSource);
 
+// Whether the sample's texture has room for the whole picture. True for a sample that carries no texture, and for a
+// texture in a format that no output type has, which every copy refuses.
+bool TextureHoldsPicture(IMediaSample* pSample, const PictureLayout& picture);
+
 // The buffer of a sample that holds the whole picture.
 HRESULT GetPictureData(IMediaSample* pSample, const PictureLayout& layout, BYTE** ppData);

@@ -118,6 +118,7 @@ private:
     PictureLayout m_decodedLayout = {};     // Where the decoder puts the pictures of that type.
     bool m_bInBandTypePending = false;      // No frame in it has been stored yet.
     bool m_bInBandTypeLeftOut = false;      // Its pictures are not in the connected form: none is stored.
+    bool m_bPictureLeftOut = false;         // That of the sample being taken in is not stored.
     CMediaType m_storedType;                // That of the frames stored before it: at first the connected one.
     CFrameThinner m_thinner;
     std::optional<TimeSpan> m_border;       // The oldest frame of the segments so far.

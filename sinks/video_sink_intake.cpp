@@ -1,6 +1,8 @@
 // Which frames of a segment the video sink keeps, and with which times.
 #include "sinks/video_sink.h"
 
+#include "memory/picture_copy.h"
+
 namespace
 {
 
@@ -53,14 +55,17 @@ void CBackspin_VSinkFilter::OnSegmentAnnounced(REFERENCE_TIME tStart)
         m_bQuickSeek = true;
 }
 
-// Only the streaming thread changes what is left out, so TakeIn decides as this does.
+// Only the streaming thread changes what is left out, so TakeIn decides as this does. A decoder's texture that lacks
+// part of the picture is left out too: copied or read, the rest would be what an older frame left there.
 bool CBackspin_VSinkFilter::NoteSampleType(IMediaSample* pSample, bool bCopied)
 {
     MediaTypePtr pNewType;
     if (pSample && pSample->GetMediaType(&pNewType) == S_OK && pNewType)
         NoteInBandType(*pNewType, bCopied);
+    const bool bWhole = TextureHoldsPicture(pSample, GetPictureLayout());
     CAutoLock lock(m_ListLock);
-    return !m_bInBandTypeLeftOut;
+    m_bPictureLeftOut = m_bInBandTypeLeftOut || !bWhole;
+    return !m_bPictureLeftOut;
 }
 
 bool CBackspin_VSinkFilter::TakeIn(IMediaSample* pSample)
@@ -92,8 +97,8 @@ bool CBackspin_VSinkFilter::TakeIn(IMediaSample* pSample)
 
     (void)pSample->SetMediaTime(&times.tStart, &times.tStop);
 
-    // A picture of a type that is left out still covers its time of the window.
-    const bool bStore = bCounts && bBelongs && !bHeldAlready && !m_bInBandTypeLeftOut;
+    // A picture that is left out still covers its time of the window.
+    const bool bStore = bCounts && bBelongs && !bHeldAlready && !m_bPictureLeftOut;
     if (!bStore || AddSample(pSample, times.tStart) != S_FALSE)
         RegisterMediaTime(pSample);
     return bCounts && (bQuickSeek || !bBelongs || bReachesWindowStop);

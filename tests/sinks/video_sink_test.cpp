@@ -524,10 +524,10 @@ TEST(VideoSinkMemory, CopiesTheTexturesOfADecoderThatAskedForItsDevice)
 namespace
 {
 
-// Collects the frames that the sink stores of a decoder that has too few textures of its own for the lists, so that the
-// sink copies them. Frames 2 and 3 are in the changed type, in textures of the given width. The decoder names each type
-// with the first frame in it, and stops at a failure.
-void StoreTextures(CMediaType changed, UINT32 changedWidth, std::vector<UINT32>& stored)
+// Collects the frames that the sink stores of a decoder with textures of its own: unless told otherwise, too few for
+// the lists, so that the sink copies them. Frames 2 and 3 are in the changed type, in textures of the given width. The
+// decoder names each type with the first frame in it, and stops at a failure.
+void StoreTextures(CMediaType changed, UINT32 changedWidth, std::vector<UINT32>& stored, bool bCopied = true)
 {
     const GpuDevice device;
     FakeMemoryManager memory(device);
@@ -542,8 +542,9 @@ void StoreTextures(CMediaType changed, UINT32 changedWidth, std::vector<UINT32>&
     ASSERT_EQ(sink.pInput->ReceiveConnection(sink.pOutput, &connected), S_OK);
     ASSERT_TRUE(static_cast<CBackspin_VInputPin*>(sink.pInput)->IsHardwareMode());
 
+    const LONG textures = bCopied ? 1 : LONG(sink.Capacity());
     const auto framesOf = [&](UINT32 width)
-    { return device.CreateAllocator(memory, SurfaceDescFor(MEDIASUBTYPE_RGB32, width, 4), 1); };
+    { return device.CreateAllocator(memory, SurfaceDescFor(MEDIASUBTYPE_RGB32, width, 4), textures); };
     const CComPtr<IMemAllocator> pConnectedFrames = framesOf(8), pChangedFrames = framesOf(changedWidth);
     ASSERT_EQ(sink.pInput->NotifyAllocator(pConnectedFrames, FALSE), S_OK);
     ASSERT_EQ(sink->Run(0), S_OK);
@@ -594,6 +595,22 @@ TEST(VideoSinkMemory, CopiesNoTextureOfAPictureThatItLeavesOut)
     std::vector<UINT32> stored;
     StoreTextures(VideoType(MEDIASUBTYPE_RGB32, 16, 4), 16, stored);
     EXPECT_THAT(stored, testing::ElementsAre(5, 4, 1, 0));
+}
+
+// A decoder fault: the texture lacks part of the picture, whose place would keep what an older frame left there.
+TEST(VideoSinkMemory, LeavesOutATextureSmallerThanItsPicture)
+{
+    for (const bool bCopied : {true, false})
+    {
+        for (const CMediaType& labelledWith : {FedVideoSink::UsualType(), Padded()})
+        {
+            SCOPED_TRACE(testing::Message()
+                         << (bCopied ? "copied, " : "stored as given, ") << labelledWith.lSampleSize);
+            std::vector<UINT32> stored;
+            StoreTextures(labelledWith, 4, stored, bCopied);
+            EXPECT_THAT(stored, testing::ElementsAre(5, 4, 1, 0));
+        }
+    }
 }
 
 TEST(VideoSinkMemory, CopiesTheTopLeftOfAPaddedTextureIntoOneOfTheConnectedSize)
