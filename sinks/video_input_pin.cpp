@@ -114,7 +114,8 @@ HRESULT CBackspin_VInputPin::CreateCopyAllocator(ALLOCATOR_PROPERTIES upstream, 
 }
 
 // The copies lie in the connected layout, for which the buffers were made, in whatever rows the decoder writes: the
-// sink labels them so.
+// sink labels them so. A decoder may keep the larger buffers of another type for the connected one, and give its
+// samples their length, so a sample that does not fit is copied by its picture.
 HRESULT CBackspin_VInputPin::Copy(IMediaSample* pTarget, IMediaSample* pSource)
 {
     if (IsHardwareMode())
@@ -124,7 +125,7 @@ HRESULT CBackspin_VInputPin::Copy(IMediaSample* pTarget, IMediaSample* pSource)
     }
     const PictureLayout decoded = m_videoSink.GetDecodedLayout();
     const PictureLayout connected = m_videoSink.GetPictureLayout();
-    if (decoded == connected)
+    if (decoded == connected && pSource->GetActualDataLength() <= pTarget->GetSize())
         return CSinkInputPin::Copy(pTarget, pSource);
     RETURN_IF_FAILED(CopySamplePicture(pTarget, connected, pSource, decoded));
     return CopySampleProperties(pTarget, pSource);

@@ -330,7 +330,8 @@ TEST_F(VideoSink, LeavesOutThePicturesOfATypeThatItCannotStoreUntilOneThatItCanC
     }
 }
 
-// A decoder with too few buffers of its own for the lists, which it makes larger for frames 2 and 3.
+// A decoder with too few buffers of its own for the lists, which it makes larger for frames 2 and 3 and keeps for the
+// connected type in frames 4 and 5. It leaves the length of each sample at that of its buffer.
 TEST_F(VideoSink, CopiesAPictureInLongerRowsIntoTheConnectedLayout)
 {
     CMediaType connected = FedVideoSink::UsualType(), padded = Padded();
@@ -345,10 +346,11 @@ TEST_F(VideoSink, CopiesAPictureInLongerRowsIntoTheConnectedLayout)
         IMemAllocator* pAllocator;
         const CMediaType& decodedIn;
         AM_MEDIA_TYPE* pNewType;
-    } frames[] = {{pConnectedFrames, connected, nullptr},    {pConnectedFrames, connected, nullptr},
-                  {pPaddedFrames, padded, &padded},          {pPaddedFrames, padded, nullptr},
-                  {pConnectedFrames, connected, &connected}, {pConnectedFrames, connected, nullptr}};
-    sink.Begin({0, 240_ms});
+    } frames[] = {{pConnectedFrames, connected, nullptr}, {pConnectedFrames, connected, nullptr},
+                  {pPaddedFrames, padded, &padded},       {pPaddedFrames, padded, nullptr},
+                  {pPaddedFrames, connected, &connected}, {pPaddedFrames, connected, nullptr},
+                  {pConnectedFrames, connected, nullptr}, {pConnectedFrames, connected, nullptr}};
+    sink.Begin({0, 320_ms});
     for (int frame = 0; frame < int(std::size(frames)); ++frame)
     {
         const auto& [pAllocator, decodedIn, pNewType] = frames[frame];
@@ -358,6 +360,7 @@ TEST_F(VideoSink, CopiesAPictureInLongerRowsIntoTheConnectedLayout)
         ASSERT_EQ(pSample->SetTime(&times.tStart, &times.tStop), S_OK);
         ASSERT_EQ(pSample->SetMediaType(pNewType), S_OK);
         PaintPicture(pSample, decodedIn, frame);
+        ASSERT_EQ(pSample->SetActualDataLength(pSample->GetSize()), S_OK);
         EXPECT_EQ(sink.pInput->Receive(pSample), S_OK) << frame;
     }
 
@@ -370,7 +373,7 @@ TEST_F(VideoSink, CopiesAPictureInLongerRowsIntoTheConnectedLayout)
         const bool bTyped = pSample->GetMediaType(&pType) == S_OK && pType;
         stored.push_back(PictureNumber(pSample, bTyped ? *pType : connected));
     }
-    EXPECT_THAT(stored, testing::ElementsAre(5, 4, 3, 2, 1, 0));
+    EXPECT_THAT(stored, testing::ElementsAre(7, 6, 5, 4, 3, 2, 1, 0));
     ASSERT_EQ(sink->Stop(), S_OK);
     EXPECT_EQ(pPaddedFrames->Decommit(), S_OK);
 }
