@@ -222,6 +222,8 @@ HRESULT CBackspin_VSinkFilter::SetConnectedFormat(const CMediaType* pType)
     m_connectedType = *pType;
     m_layout = m_decodedLayout = PictureLayoutOf(*pType);
     m_storedType = *pType;
+    m_inBandType.reset(); // The decoder names its types anew for a new connection.
+    m_bInBandTypePending = m_bInBandTypeLeftOut = false;
     UpdateCapacity();
 
     if (!m_pResManager)

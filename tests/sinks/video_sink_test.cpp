@@ -79,6 +79,20 @@ int PictureNumber(IMediaSample* pSample, const AM_MEDIA_TYPE& type)
     return number;
 }
 
+// Takes the stored pictures, as the engine reads them: by the type that a frame carries, else by the connected one.
+std::vector<int> StoredPictures(FedVideoSink& sink, const AM_MEDIA_TYPE& connected)
+{
+    std::vector<int> stored;
+    while (!sink->IsEmpty())
+    {
+        const CComPtr<IMediaSample> pSample = sink.Take();
+        MediaTypePtr pType;
+        const bool bTyped = pSample->GetMediaType(&pType) == S_OK && pType;
+        stored.push_back(PictureNumber(pSample, bTyped ? *pType : connected));
+    }
+    return stored;
+}
+
 // An allocator of one committed buffer in system memory, as a decoder may keep. The caller decommits it.
 CComPtr<IMemAllocator> OneBufferOf(LONG size)
 {
@@ -364,18 +378,51 @@ TEST_F(VideoSink, CopiesAPictureInLongerRowsIntoTheConnectedLayout)
         EXPECT_EQ(sink.pInput->Receive(pSample), S_OK) << frame;
     }
 
-    // As the engine reads them: by the type that a frame carries, else by the connected one.
-    std::vector<int> stored;
-    while (!sink->IsEmpty())
-    {
-        const CComPtr<IMediaSample> pSample = sink.Take();
-        MediaTypePtr pType;
-        const bool bTyped = pSample->GetMediaType(&pType) == S_OK && pType;
-        stored.push_back(PictureNumber(pSample, bTyped ? *pType : connected));
-    }
-    EXPECT_THAT(stored, testing::ElementsAre(7, 6, 5, 4, 3, 2, 1, 0));
+    EXPECT_THAT(StoredPictures(sink, connected), testing::ElementsAre(7, 6, 5, 4, 3, 2, 1, 0));
     ASSERT_EQ(sink->Stop(), S_OK);
     EXPECT_EQ(pPaddedFrames->Decommit(), S_OK);
+}
+
+// The type that the decoder named last belongs to its connection. The next one starts with its own.
+TEST_F(VideoSink, ForgetsAtANewConnectionTheTypeThatTheDecoderNamedBefore)
+{
+    const CMediaType usual = FedVideoSink::UsualType(), wider = VideoType(MEDIASUBTYPE_RGB32, 16, 4);
+    const struct
+    {
+        CMediaType named;
+        CMediaType connectedAfter;
+    } cases[] = {{wider, usual}, {VideoType(MEDIASUBTYPE_AYUV, 8, 4), usual}, {Padded(), usual}, {usual, wider}};
+    for (const auto& oneCase : cases)
+    {
+        SCOPED_TRACE(&oneCase - cases);
+        const auto& [named, connectedAfter] = oneCase;
+        const auto send = [&](int frame, const CMediaType& decodedIn, const CMediaType* pNamed)
+        {
+            CComPtr<IMediaSample> pSample;
+            ASSERT_EQ(sink.pOutput->GetDeliveryBuffer(&pSample), S_OK);
+            TimeSpan times = {frame * 40_ms, (frame + 1) * 40_ms};
+            ASSERT_EQ(pSample->SetTime(&times.tStart, &times.tStop), S_OK);
+            CMediaType type;
+            if (pNamed)
+                type = *pNamed;
+            ASSERT_EQ(pSample->SetMediaType(pNamed ? &type : nullptr), S_OK);
+            PaintPicture(pSample, decodedIn, frame);
+            EXPECT_EQ(sink.pOutput->Deliver(pSample), S_OK) << frame;
+        };
+        sink.Start();
+        sink.Begin({0, 120_ms});
+        send(0, named, &named);
+        ASSERT_EQ(sink->Stop(), S_OK);
+        sink.Disconnect();
+
+        sink.Start(connectedAfter);
+        sink.Begin({0, 120_ms});
+        for (const int frame : {0, 1, 2})
+            send(frame, connectedAfter, nullptr);
+        EXPECT_THAT(StoredPictures(sink, connectedAfter), testing::ElementsAre(2, 1, 0));
+        ASSERT_EQ(sink->Stop(), S_OK);
+        sink.Disconnect();
+    }
 }
 
 TEST_F(VideoSink, LabelsEachListWithTheAspectThatItsPicturesWereDecodedIn)
