@@ -33,19 +33,44 @@ struct PictureSize
     INT64 height;
 };
 
+// The rectangle that places the picture in its bitmap, or NULL for all of the bitmap.
+const RECT* PictureRect(const VideoFormat& format)
+{
+    const auto isSet = [](const RECT& rect) { return rect.right > rect.left && rect.bottom > rect.top; };
+    const auto endsWithin = [&](const RECT& rect)
+    { return rect.right < format.bitmap.biWidth || rect.bottom < INT64{format.AbsoluteHeight()}; };
+    for (const RECT* pRect : {&format.source, &format.target})
+    {
+        if (isSet(*pRect) && endsWithin(*pRect)) // Short of an edge of the bitmap.
+            return pRect;
+    }
+    for (const RECT* pRect : {&format.source, &format.target})
+    {
+        if (isSet(*pRect))
+            return pRect;
+    }
+    return nullptr;
+}
+
+// From the bitmap's top left to the far corner of the picture's rectangle. The output has that size, so a picture at an
+// offset keeps its place in it, and nothing of it is left unwritten.
 PictureSize VisibleSize(const VideoFormat& format)
 {
     const PictureSize whole = {format.bitmap.biWidth, format.AbsoluteHeight()};
-    for (const RECT& rect : {format.source, format.target})
-    {
-        const PictureSize size = {INT64{rect.right} - rect.left, INT64{rect.bottom} - rect.top};
-        if (size.width > 0 && size.height > 0 && (size.width < whole.width || size.height < whole.height))
-            return {std::min(size.width, whole.width), std::min(size.height, whole.height)};
-    }
-    return whole;
+    const RECT* const pRect = PictureRect(format);
+    if (!pRect)
+        return whole;
+    return {std::min<INT64>(pRect->right, whole.width), std::min<INT64>(pRect->bottom, whole.height)};
 }
 
 } // namespace
+
+POINT PicturePlaceOf(const AM_MEDIA_TYPE& type)
+{
+    const auto format = ReadVideoFormat(type);
+    const RECT* const pRect = format ? PictureRect(*format) : nullptr;
+    return pRect ? POINT{pRect->left, pRect->top} : POINT{};
+}
 
 PictureLayout PictureLayoutOf(const AM_MEDIA_TYPE& type)
 {

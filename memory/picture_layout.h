@@ -25,9 +25,13 @@ struct PictureLayout
     UINT64 PictureEnd() const { return RowOffset(bBottomUp ? 0 : rows - 1) + rowBytes; }
 };
 
-// All zero for a type that is not packed video with a VIDEOINFOHEADER or VIDEOINFOHEADER2. The picture has the size of
-// rcSource when that is set and smaller than the bitmap, else of rcTarget when that is, else of the bitmap.
+// All zero for a type that is not packed video with a VIDEOINFOHEADER or VIDEOINFOHEADER2. The picture is placed by
+// rcSource when that is set and ends within the bitmap, else by rcTarget when that does, else by the first of them that
+// is set. It is read from the bitmap's top left to the far corner of that rectangle, or of the bitmap.
 PictureLayout PictureLayoutOf(const AM_MEDIA_TYPE& type);
+
+// The top left corner of the rectangle that places the picture; {0, 0} when none does.
+POINT PicturePlaceOf(const AM_MEDIA_TYPE& type);
 
 // Copies what the two pictures have in common, in one block when their rows run alike. Both layouts are valid, and
 // both buffers reach to the picture's end.

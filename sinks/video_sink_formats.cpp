@@ -164,15 +164,16 @@ HRESULT CBackspin_VSinkFilter::CheckRequestedFormat(const CMediaType* pType)
     return bAnySize || bSameSize ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
-// The output keeps its type while it plays, so the pictures that can be stored have the connected size, format and
-// orientation. They may lie in the buffer otherwise.
+// The output keeps its type while it plays, so the pictures that can be stored have the connected size, place in the
+// bitmap, format and orientation. They may lie in the buffer otherwise.
 bool CBackspin_VSinkFilter::IsConnectedPicture(const AM_MEDIA_TYPE& type) const
 {
     const auto format = ReadVideoFormat(type);
     const PictureLayout layout = PictureLayoutOf(type);
+    const POINT place = PicturePlaceOf(type), connectedPlace = PicturePlaceOf(m_connectedType);
     return CheckVideoType(&type) == S_OK && format && layout.IsValid() && layout.rowBytes == m_layout.rowBytes &&
-           layout.rows == m_layout.rows && layout.bBottomUp == m_layout.bBottomUp &&
-           PixelTypeOf(type.subtype, format->bitmap.biHeight) == m_connected.pixelType;
+           layout.rows == m_layout.rows && layout.bBottomUp == m_layout.bBottomUp && place.x == connectedPlace.x &&
+           place.y == connectedPlace.y && PixelTypeOf(type.subtype, format->bitmap.biHeight) == m_connected.pixelType;
 }
 
 // What a copy of a connected picture into the connected layout is in: the type with the connected bitmap.

@@ -162,6 +162,23 @@ TEST(PictureLayout, FollowsTheMediaType)
     };
     for (const auto& c : cases)
         EXPECT_EQ(PictureLayoutOf(c.first), c.second) << "case " << &c - cases;
+
+    // A picture at an offset is read from the top left of its bitmap to its own far corner, the size that the output
+    // is given, so that it keeps its place there.
+    const std::tuple<CMediaType, PictureLayout, std::pair<LONG, LONG>> placed[] = {
+        {WithRectangles({0, 4, 16, 10}, {0, 4, 16, 10}), {64, 10, 64, 10, false}, {0, 4}},
+        {WithRectangles({2, 0, 12, 8}, {}), {48, 8, 64, 10, false}, {2, 0}},
+        {WithRectangles({0, 0, 16, 10}, {3, 1, 10, 10}), {40, 10, 64, 10, false}, {3, 1}},
+        {WithRectangles({}, {}), {64, 10, 64, 10, false}, {0, 0}},
+    };
+    for (const auto& onePlace : placed)
+    {
+        SCOPED_TRACE(&onePlace - placed);
+        const auto& [type, layout, place] = onePlace;
+        EXPECT_EQ(PictureLayoutOf(type), layout);
+        const POINT corner = PicturePlaceOf(type);
+        EXPECT_EQ(std::pair(corner.x, corner.y), place);
+    }
 }
 
 TEST(CopySamplePicture, KeepsThePictureWhateverTheStrideAndOrientation)

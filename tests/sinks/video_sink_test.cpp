@@ -314,6 +314,30 @@ TEST_F(VideoSink, RefusesToBeAskedForAnotherPictureButTakesOneThatComes)
     EXPECT_EQ(sink.Send({0, 40_ms}, &wider), S_OK);
 }
 
+// The place of a picture in its bitmap counts as its size does: one that lies elsewhere is another picture.
+TEST_F(VideoSink, LeavesOutAPictureThatLiesElsewhereInItsBitmap)
+{
+    CMediaType lower = VideoType(MEDIASUBTYPE_RGB32, 8, 8), shifted = FedVideoSink::UsualType();
+    FormatBlockAs<VIDEOINFOHEADER>(lower)->rcSource = FormatBlockAs<VIDEOINFOHEADER>(lower)->rcTarget = {0, 4, 8, 8};
+    FormatBlockAs<VIDEOINFOHEADER>(shifted)->rcSource = {2, 0, 8, 4};
+    for (CMediaType& elsewhere : {std::ref(lower), std::ref(shifted)})
+    {
+        SCOPED_TRACE(&elsewhere == &lower ? "lower" : "shifted");
+        CMediaType connected = FedVideoSink::UsualType();
+        sink.Start();
+        EXPECT_EQ(sink.pInput->QueryAccept(&elsewhere), S_FALSE);
+        sink.Begin({0, 240_ms});
+        for (int frame = 0; frame < 6; ++frame)
+        {
+            AM_MEDIA_TYPE* const pNamed = frame == 2 ? &elsewhere : frame == 4 ? &connected : nullptr;
+            ASSERT_EQ(sink.Send({frame * 40_ms, (frame + 1) * 40_ms}, pNamed), S_OK);
+        }
+        EXPECT_EQ(sink.Drain(), (Spans{{200_ms, 240_ms}, {160_ms, 200_ms}, {40_ms, 80_ms}, {0, 40_ms}}));
+        ASSERT_EQ(sink->Stop(), S_OK);
+        sink.Disconnect();
+    }
+}
+
 // After a seek, the decoder goes on in the type that it named before it.
 TEST_F(VideoSink, LeavesOutThePicturesOfATypeThatItCannotStoreUntilOneThatItCanComes)
 {
