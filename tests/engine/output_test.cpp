@@ -31,9 +31,9 @@ using Opening = Output;
 
 struct Gpu
 {
-    CComPtr<IMemAllocator> Textures(LONG count)
+    CComPtr<IMemAllocator> Textures(LONG count, SIZE size = {kPictureWidth, kPictureHeight})
     {
-        const DXGISurfaceDesc surface = SurfaceDescFor(MEDIASUBTYPE_RGB32, kPictureWidth, kPictureHeight);
+        const DXGISurfaceDesc surface = SurfaceDescFor(MEDIASUBTYPE_RGB32, size.cx, size.cy);
         return allocators.emplace_back(device.CreateAllocator(memory, surface, count));
     }
 
@@ -311,34 +311,62 @@ TEST_F(OnGpu, AnUploadTakesTheDecodersStrideAndMakesMjpegOpaque)
     EXPECT_EQ(rig.Seen().lastAlpha, 0xFFu);
 }
 
+// The frames from 6 on are in the type, until the first type is back. A decoder that gives them buffers or textures of
+// their own keeps those for the frames after.
 TEST_F(OnGpu, AFormatThatChangesInMidStreamIsFollowedOrLeftOutButNeverSheared)
 {
+    const CMediaType connected = VideoType(MEDIASUBTYPE_RGB32, kPictureWidth, kPictureHeight);
     const CMediaType wider = VideoType(MEDIASUBTYPE_RGB32, 2 * kPictureWidth, kPictureHeight);
     CMediaType padded = wider;
     FormatBlockAs<VIDEOINFOHEADER>(padded)->rcSource = {0, 0, kPictureWidth, kPictureHeight};
+    const SIZE narrow = {kPictureWidth / 2, kPictureHeight};
     const struct
     {
         const char* szName;
         CMediaType type;
+        int typeBackAt;
         const char* szPlayed;
+        SIZE textures = {}; // Of the frames in the type, when not the bitmap's size: only textures can differ.
     } cases[] = {
-        {"longer rows", padded, "9..0"},
-        {"a wider picture", wider, "5..0"},
-        {"upside down", VideoType(MEDIASUBTYPE_RGB32, kPictureWidth, -kPictureHeight), "5..0"},
+        {"longer rows", padded, INT_MAX, "9..0"},
+        {"a wider picture", wider, INT_MAX, "5..0"},
+        {"upside down", VideoType(MEDIASUBTYPE_RGB32, kPictureWidth, -kPictureHeight), INT_MAX, "5..0"},
+        {"longer rows and back", padded, 8, "9..0"},
+        {"narrower textures", connected, INT_MAX, "5..0", narrow},
+        {"longer rows in narrower textures", padded, INT_MAX, "5..0", narrow},
     };
+    // The decoder's own buffers and textures are too few for the sink's lists.
+    const struct
+    {
+        const char* szName;
+        bool bOwnBuffers;
+        bool bTextures;
+    } decoders[] = {
+        {"", false, false}, {", copied by the sink", true, false}, {", textures copied by the sink", false, true}};
     for (const bool bTextureOutput : {false, true})
     {
-        for (const bool bCopied : {false, true})
+        for (const auto& [szDecoder, bOwnBuffers, bTextures] : decoders)
         {
-            for (const auto& [szName, type, szPlayed] : cases)
+            for (const auto& [szName, type, typeBackAt, szPlayed, textures] : cases)
             {
-                SCOPED_TRACE(testing::Message() << szName << (bTextureOutput ? ", into a texture" : "")
-                                                << (bCopied ? ", copied by the sink" : ""));
+                if (textures.cx != 0 && !bTextures)
+                    continue;
+                SCOPED_TRACE(testing::Message() << szName << (bTextureOutput ? ", into a texture" : "") << szDecoder);
                 rig.pOutputTextures = bTextureOutput ? Textures(1) : nullptr;
+                rig.pMemoryManager = bTextures ? &memory : nullptr;
+                rig.pDeviceManager = bTextures ? device.pManager.Get() : nullptr;
                 DecoderScript script = DecoderScript::Video(10);
-                script.bOwnAllocator = bCopied;
+                script.bOwnAllocator = bOwnBuffers;
                 script.newTypeAt = 6;
                 script.changedType = type;
+                script.typeBackAt = typeBackAt;
+                if (bTextures)
+                {
+                    const PictureLayout bitmap = PictureLayoutOf(type);
+                    script.pTextures = Textures(2);
+                    script.pChangedTextures = Textures(
+                        2, textures.cx != 0 ? textures : SIZE{LONG(bitmap.stride / 4), LONG(bitmap.bitmapRows)});
+                }
                 EXPECT_EQ(Play(script), szPlayed);
             }
         }
@@ -358,13 +386,17 @@ TEST_F(Output, APictureFormatThatIsNotFollowedLosesOnlyItsOwnPictures)
         {"another format", VideoType(MEDIASUBTYPE_YUY2, kPictureWidth, kPictureHeight)},
         {"a format that cannot be stored", VideoType(MEDIASUBTYPE_AYUV, kPictureWidth, kPictureHeight)},
     };
-    for (const auto& [szName, type] : cases)
+    for (const bool bCopied : {false, true})
     {
-        SCOPED_TRACE(szName);
-        DecoderScript script = DecoderScript::Video(75);
-        script.newTypeAt = 15;
-        script.changedType = type;
-        script.typeBackAt = 40;
-        EXPECT_EQ(Play(script), "74..40 14..0");
+        for (const auto& [szName, type] : cases)
+        {
+            SCOPED_TRACE(testing::Message() << szName << (bCopied ? ", copied by the sink" : ""));
+            DecoderScript script = DecoderScript::Video(75);
+            script.bOwnAllocator = bCopied;
+            script.newTypeAt = 15;
+            script.changedType = type;
+            script.typeBackAt = 40;
+            EXPECT_EQ(Play(script), "74..40 14..0");
+        }
     }
 }

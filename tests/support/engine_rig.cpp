@@ -37,6 +37,7 @@ HRESULT EngineRig::PrepareGraph()
         auto* pVideoSink = static_cast<CBackspin_VSinkFilter*>(CBackspin_VSinkFilter::CreateInstance(nullptr, nullptr));
         pSink = pVideoSink;
         (void)pVideoSink->SetMemMgr(pMemoryManager);
+        (void)pVideoSink->SetDeviceManager(pDeviceManager);
         engine.SetVideoSink(pVideoSink);
     }
     else

@@ -54,6 +54,7 @@ public:
     HRESULT hrPrepare = S_OK;
     UINT memoryBudget = 0;
     INOXMemMgr* pMemoryManager = nullptr;
+    IUnknown* pDeviceManager = nullptr; // With a memory manager, the video sink can copy a decoder's textures.
     CLSID decoderClsid = {};
     bool bTenBit = false;
     bool bConnected = true;

@@ -1,5 +1,6 @@
 #include "tests/support/scripted_decoder.h"
 
+#include "base/allocator.h"
 #include "memory/picture_layout.h"
 #include "memory/sample_texture.h"
 #include "tests/support/gpu_device.h"
@@ -19,7 +20,10 @@ public:
     {
         bInsistOnOwnAllocator = script.bOwnAllocator;
         bufferCount = 2;
-        bufferSize = script.units.front().count * std::max(script.type.lSampleSize, script.changedType.lSampleSize);
+        // It can add larger buffers of its own at a change of type, not larger ones of the sink's.
+        bufferSize = script.units.front().count *
+                     (script.bOwnAllocator ? script.type.lSampleSize
+                                           : std::max(script.type.lSampleSize, script.changedType.lSampleSize));
     }
 
 private:
@@ -27,12 +31,29 @@ private:
     {
         if (!m_pTextures)
             return FakeOutputPin::DecideAllocator(pInput, ppAllocator);
+
+        // A decoder on the GPU asks for the device. A sink that has one then knows that textures come.
+        CComPtr<IMFDXGIDeviceManager> pManager;
+        if (const auto pServices = QueryAs<IMFGetService>(pInput))
+            (void)pServices->GetService(MR_VIDEO_ACCELERATION_SERVICE, IID_IMFDXGIDeviceManager, pManager.PutVoid());
         m_pTextures.CopyTo(ppAllocator);
         return pInput->NotifyAllocator(m_pTextures, FALSE);
     }
 
     const CComPtr<IMemAllocator> m_pTextures;
 };
+
+// The picture lies at the top left, as much of it as fits.
+void PaintTexture(ID3D11Texture2D* pTexture, const std::vector<UINT32>& pixels)
+{
+    constexpr UINT32 kBesidePicture = 0xFFFFFF; // No picture has such a pixel.
+    D3D11_TEXTURE2D_DESC desc = {};
+    pTexture->GetDesc(&desc);
+    std::vector<UINT32> texels(size_t{desc.Width} * desc.Height, kBesidePicture);
+    for (UINT row = 0; row < std::min<UINT>(desc.Height, kPictureHeight); ++row)
+        std::copy_n(&pixels[row * kPictureWidth], std::min<UINT>(desc.Width, kPictureWidth), &texels[row * desc.Width]);
+    FillTexture(pTexture, texels);
+}
 
 REFERENCE_TIME TimeOfSampleFrame(int index, const CMediaType& type)
 {
@@ -74,8 +95,14 @@ DecoderScript DecoderScript::Audio(int sampleFrames, int framesPerBlock, DWORD s
 }
 
 ScriptedDecoder::ScriptedDecoder(DecoderScript script)
-    : m_script(std::move(script)), m_pPin(AddPin<DecoderPin>(m_script))
+    : m_script(std::move(script)), m_pPin(AddPin<DecoderPin>(m_script)), m_pOtherBuffers(m_script.pChangedTextures)
 {
+    const bool bGrows = m_script.bOwnAllocator && m_script.changedType.lSampleSize > m_script.type.lSampleSize;
+    if (m_pOtherBuffers || !bGrows || FAILED(CreateMemoryAllocator(&m_pOtherBuffers)))
+        return;
+    const auto size = static_cast<LONG>(m_script.units.front().count * m_script.changedType.lSampleSize);
+    ALLOCATOR_PROPERTIES properties = {m_pPin->bufferCount, size, 1, 0};
+    (void)m_pOtherBuffers->SetProperties(&properties, &properties);
 }
 
 void ScriptedDecoder::Disconnect()
@@ -89,14 +116,19 @@ STDMETHODIMP ScriptedDecoder::Pause()
 {
     const bool bStart = IsStopped();
     RETURN_IF_FAILED(FakeFilter::Pause());
-    if (bStart)
-        StartStreaming();
+    if (!bStart)
+        return S_OK;
+    if (m_pOtherBuffers)
+        RETURN_IF_FAILED(m_pOtherBuffers->Commit());
+    StartStreaming();
     return S_OK;
 }
 
 STDMETHODIMP ScriptedDecoder::Stop()
 {
     const HRESULT hr = FakeFilter::Stop();
+    if (m_pOtherBuffers)
+        (void)m_pOtherBuffers->Decommit(); // It ends a wait for a buffer.
     StopStreaming();
     return hr;
 }
@@ -171,8 +203,9 @@ DecoderScript::Unit ScriptedDecoder::TrimToPosition(DecoderScript::Unit unit) co
 
 HRESULT ScriptedDecoder::Deliver(const DecoderScript::Unit& unit)
 {
+    const CMediaType& type = m_script.TypeOf(unit.first);
     CComPtr<IMediaSample> pSample;
-    RETURN_IF_FAILED(m_pPin->GetDeliveryBuffer(&pSample));
+    RETURN_IF_FAILED(GetBuffer(type, &pSample));
     if (m_script.IsVideo())
         Paint(pSample, unit.first);
     else
@@ -182,7 +215,6 @@ HRESULT ScriptedDecoder::Deliver(const DecoderScript::Unit& unit)
     (void)pSample->SetTime(&times.tStart, m_script.bStopTimes ? &times.tStop : nullptr);
 
     // A frame in another type than the one before it names its type, also as the first after a seek.
-    const CMediaType& type = m_script.TypeOf(unit.first);
     const bool bTypeChanged = &type != std::exchange(m_pLastType, &type);
     if (bTypeChanged || unit.first == m_script.newTypeAt)
     {
@@ -192,20 +224,29 @@ HRESULT ScriptedDecoder::Deliver(const DecoderScript::Unit& unit)
     return m_pPin->Deliver(pSample);
 }
 
+HRESULT ScriptedDecoder::GetBuffer(const CMediaType& type, IMediaSample** ppSample)
+{
+    m_bOnOtherBuffers |= m_pOtherBuffers && &type == &m_script.changedType;
+    if (m_bOnOtherBuffers)
+        return m_pOtherBuffers->GetBuffer(ppSample, nullptr, nullptr, 0);
+    return m_pPin->GetDeliveryBuffer(ppSample);
+}
+
+// A sample in system memory is as long as its buffer.
 void ScriptedDecoder::Paint(IMediaSample* pSample, int number) const
 {
     std::vector<UINT32> pixels;
     for (int i = 0; i < kPictureWidth * kPictureHeight; ++i)
         pixels.push_back(NumberedPixel(number, i / kPictureWidth, i % kPictureWidth));
     if (m_script.pTextures)
-        return FillTexture(GetSampleTexture(pSample), pixels);
+        return PaintTexture(GetSampleTexture(pSample), pixels);
 
     const PictureLayout layout = PictureLayoutOf(m_script.TypeOf(number));
     BYTE* pData = nullptr;
     (void)pSample->GetPointer(&pData);
     for (int row = 0; row < kPictureHeight; ++row)
         std::memcpy(pData + layout.RowOffset(row), &pixels[row * kPictureWidth], 4 * kPictureWidth);
-    (void)pSample->SetActualDataLength(layout.BitmapBytes());
+    (void)pSample->SetActualDataLength(pSample->GetSize());
 }
 
 void ScriptedDecoder::Sound(IMediaSample* pSample, const DecoderScript::Unit& unit) const

@@ -55,11 +55,15 @@ struct DecoderScript
     SeekEdge edge = SeekEdge::Whole;
     bool bStopTimes = true;
     bool bIgnoresRefusal = false;
-    bool bOwnAllocator = false;       // Of two buffers.
+    bool bOwnAllocator = false;       // Of two buffers for the first type.
     CComPtr<IMemAllocator> pTextures; // To decode into.
     int newTypeAt = -1;               // This frame carries the media type.
     CMediaType changedType;           // When set, the frames from newTypeAt on are in it, and that one carries it.
     int typeBackAt = INT_MAX;         // The frames from this one on are in the first type again.
+
+    // From the first frame in the changed type on, also after typeBackAt, the decoder delivers from other buffers when
+    // it has them: from these, or with its own allocator from two that it makes for a type that needs larger ones.
+    CComPtr<IMemAllocator> pChangedTextures;
 
     const CMediaType& TypeOf(int number) const;
 };
@@ -87,12 +91,15 @@ private:
     size_t FirstUnit() const;
     DecoderScript::Unit TrimToPosition(DecoderScript::Unit unit) const;
     HRESULT Deliver(const DecoderScript::Unit& unit);
+    HRESULT GetBuffer(const CMediaType& type, IMediaSample** ppSample);
     void Paint(IMediaSample* pSample, int number) const;
     void Sound(IMediaSample* pSample, const DecoderScript::Unit& unit) const;
 
     DecoderScript m_script;
     const CMediaType* m_pLastType = &m_script.type; // That of the frame delivered last, also before a seek.
     FakeOutputPin* m_pPin;
+    CComPtr<IMemAllocator> m_pOtherBuffers; // When the decoder has some.
+    bool m_bOnOtherBuffers = false;         // The streaming thread's. A seek keeps it, as a decoder keeps its buffers.
     REFERENCE_TIME m_tPosition = 0;
     std::atomic<bool> m_bInterrupted = false;
     std::thread m_thread;
