@@ -335,18 +335,21 @@ TEST_F(OnGpu, AFormatThatChangesInMidStreamIsFollowedOrLeftOutButNeverSheared)
         {"narrower textures", connected, INT_MAX, "5..0", narrow},
         {"longer rows in narrower textures", padded, INT_MAX, "5..0", narrow},
     };
-    // The decoder's own buffers and textures are too few for the sink's lists.
+    // The decoder's own buffers, and two textures, are too few for the sink's lists; 75 textures are enough.
     const struct
     {
         const char* szName;
         bool bOwnBuffers;
-        bool bTextures;
-    } decoders[] = {
-        {"", false, false}, {", copied by the sink", true, false}, {", textures copied by the sink", false, true}};
+        LONG textures;
+    } decoders[] = {{"", false, 0},
+                    {", copied by the sink", true, 0},
+                    {", textures copied by the sink", false, 2},
+                    {", textures stored as given", false, 75}};
     for (const bool bTextureOutput : {false, true})
     {
-        for (const auto& [szDecoder, bOwnBuffers, bTextures] : decoders)
+        for (const auto& [szDecoder, bOwnBuffers, textureCount] : decoders)
         {
+            const bool bTextures = textureCount > 0;
             for (const auto& [szName, type, typeBackAt, szPlayed, textures] : cases)
             {
                 if (textures.cx != 0 && !bTextures)
@@ -363,9 +366,10 @@ TEST_F(OnGpu, AFormatThatChangesInMidStreamIsFollowedOrLeftOutButNeverSheared)
                 if (bTextures)
                 {
                     const PictureLayout bitmap = PictureLayoutOf(type);
-                    script.pTextures = Textures(2);
-                    script.pChangedTextures = Textures(
-                        2, textures.cx != 0 ? textures : SIZE{LONG(bitmap.stride / 4), LONG(bitmap.bitmapRows)});
+                    script.pTextures = Textures(textureCount);
+                    script.pChangedTextures =
+                        Textures(textureCount,
+                                 textures.cx != 0 ? textures : SIZE{LONG(bitmap.stride / 4), LONG(bitmap.bitmapRows)});
                 }
                 EXPECT_EQ(Play(script), szPlayed);
             }
