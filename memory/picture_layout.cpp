@@ -37,11 +37,11 @@ struct PictureSize
 const RECT* PictureRect(const VideoFormat& format)
 {
     const auto isSet = [](const RECT& rect) { return rect.right > rect.left && rect.bottom > rect.top; };
-    const auto endsWithin = [&](const RECT& rect)
+    const auto stopsShort = [&](const RECT& rect)
     { return rect.right < format.bitmap.biWidth || rect.bottom < INT64{format.AbsoluteHeight()}; };
     for (const RECT* pRect : {&format.source, &format.target})
     {
-        if (isSet(*pRect) && endsWithin(*pRect)) // Short of an edge of the bitmap.
+        if (isSet(*pRect) && stopsShort(*pRect))
             return pRect;
     }
     for (const RECT* pRect : {&format.source, &format.target})

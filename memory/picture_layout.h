@@ -26,8 +26,9 @@ struct PictureLayout
 };
 
 // All zero for a type that is not packed video with a VIDEOINFOHEADER or VIDEOINFOHEADER2. The picture is placed by
-// rcSource when that is set and ends within the bitmap, else by rcTarget when that does, else by the first of them that
-// is set. It is read from the bitmap's top left to the far corner of that rectangle, or of the bitmap.
+// rcSource when that is set and stops short of the bitmap's right or bottom edge, else by rcTarget when that does, else
+// by the first of them that is set. It is read from the bitmap's top left to the far corner of that rectangle, or of
+// the bitmap.
 PictureLayout PictureLayoutOf(const AM_MEDIA_TYPE& type);
 
 // The top left corner of the rectangle that places the picture; {0, 0} when none does.
